@@ -1,0 +1,20 @@
+// Process-wide values: the installer's own directory and its command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The directory of the running program file, ending with a backslash: where setup.ini and every file to
+// install are taken from. Set once at start, before any window exists; cleared at shutdown.
+extern std::string SourceDir;
+
+namespace globals {
+
+// Computes SourceDir from the running module's file name.
+void Initialize();
+void Finalize();
+
+// The program's arguments after its name, as the runtime split them.
+std::vector<std::string> CommandLineArgs();
+
+}  // namespace globals

@@ -1,0 +1,61 @@
+// The application object: title, forms, the message loop and the top-level error report.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+class Form;
+
+class TApplication {
+ public:
+  // Registers the common controls and takes the title from the program file's name.
+  void Initialize();
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+
+  // Creates a form that lives until DestroyForms; the first one created is the main form, whose closing
+  // ends Run.
+  template <typename F>
+  F* CreateForm() {
+    auto form = std::make_unique<F>();
+    F* raw = form.get();
+    if (!mainForm_) mainForm_ = raw;
+    forms_.push_back(std::move(form));
+    return raw;
+  }
+  Form* MainForm() const { return mainForm_; }
+  void DestroyForms();
+
+  // Runs the message loop until the main form closes.
+  void Run();
+  // Handles every message already waiting, then returns (a quit request is kept for the main loop).
+  void ProcessMessages();
+  // Runs the loop until done() is true, for modal forms.
+  void RunModalLoop(const std::function<bool()>& done);
+  bool Terminated() const { return terminated_; }
+
+  // The top-level report of an error that escaped an event handler: its text in a plain message box.
+  void HandleException(const std::string& text);
+
+  // A plain message box: the text, an OK button, no icon, the application's title as caption.
+  void ShowMessage(const std::string& text);
+
+ private:
+  void Dispatch(MSG& msg);
+
+  std::string title_;
+  std::vector<std::unique_ptr<Form>> forms_;
+  Form* mainForm_ = nullptr;
+  bool terminated_ = false;
+};
+
+TApplication& Application();
+
+}  // namespace tk

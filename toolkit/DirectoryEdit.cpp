@@ -1,0 +1,116 @@
+// A directory field with a browse button and a folder dialog that can create the typed directory.
+#include "toolkit/DirectoryEdit.h"
+
+#include <shlobj.h>
+
+#include "toolkit/Application.h"
+
+namespace tk {
+
+namespace {
+
+struct BrowseState {
+  std::string initial;
+  std::string typed;      // what the user typed when it named no existing folder
+  bool createTyped = false;
+};
+
+bool IsAbsolute(const std::string& path) {
+  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+         (path.size() >= 2 && path[0] == '\\' && path[1] == '\\');
+}
+
+int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
+  auto* state = reinterpret_cast<BrowseState*>(data);
+  switch (msg) {
+    case BFFM_INITIALIZED:
+      if (!state->initial.empty())
+        ::SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(state->initial.c_str()));
+      break;
+    case BFFM_VALIDATEFAILEDA: {
+      // The typed text names no folder: offer to create it.
+      const std::string typed = reinterpret_cast<const char*>(lParam);
+      if (!IsAbsolute(typed)) {
+        ::MessageBoxA(dialog, ("Please type a full path, such as C:\\Program Files\\Tarnwick.\r\n\r\n" + typed).c_str(),
+                      Application().Title().c_str(), MB_OK);
+        return 1;  // keep the dialog open
+      }
+      const std::string question = "The directory \"" + typed + "\" does not exist.\r\nCreate it?";
+      if (::MessageBoxA(dialog, question.c_str(), Application().Title().c_str(), MB_YESNO) != IDYES) return 1;
+      state->typed = typed;
+      state->createTyped = true;
+      return 0;  // close the dialog
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void DirectoryEdit::Create(const Args& args) {
+  dialogTitle_ = args.dialogTitle;
+  ClassArgs c;
+  c.parent = args.parent;
+  c.bounds = args.bounds;
+  c.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+  c.exStyle = WS_EX_CONTROLPARENT;
+  if (auto* parent = dynamic_cast<Container*>(FromHandle(args.parent))) {
+    SetDefaultFont(parent->FontHandle());
+    SetColor(parent->Color());
+  }
+  CreateContainer(c);
+  const int buttonWidth = 21;
+  Control::Args e;
+  e.parent = Handle();
+  e.bounds = Bounds{0, 0, args.bounds.width - buttonWidth, args.bounds.height};
+  e.text = args.text;
+  e.style = WS_TABSTOP | ES_AUTOHSCROLL;
+  e.exStyle = WS_EX_CLIENTEDGE;
+  edit_.Create(e);
+  Button::Args b;
+  b.parent = Handle();
+  b.bounds = Bounds{args.bounds.width - buttonWidth, 0, buttonWidth, args.bounds.height};
+  b.caption = "...";
+  browse_.Create(b);
+  browse_.onClick = [this] { Browse(); };
+}
+
+void DirectoryEdit::SetEnabled(bool enabled) {
+  edit_.SetEnabled(enabled);
+  browse_.SetEnabled(enabled);
+  Window::SetEnabled(enabled);
+}
+
+void DirectoryEdit::Browse() {
+  BrowseState state;
+  state.initial = Text();
+  while (!state.initial.empty() && state.initial.back() == '\\' && state.initial.size() > 3) state.initial.pop_back();
+  char display[MAX_PATH] = {};
+  BROWSEINFOA info{};
+  info.hwndOwner = ::GetAncestor(Handle(), GA_ROOT);
+  info.pszDisplayName = display;
+  info.lpszTitle = dialogTitle_.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
+  info.lpfn = &BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(&state);
+  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
+  std::string result;
+  if (state.createTyped) {
+    const int rc = ::SHCreateDirectoryExA(info.hwndOwner, state.typed.c_str(), nullptr);
+    if (rc != ERROR_SUCCESS && rc != ERROR_ALREADY_EXISTS && rc != ERROR_FILE_EXISTS) {
+      Application().ShowMessage("The directory \"" + state.typed + "\" could not be created.");
+    } else {
+      result = state.typed;
+    }
+  } else if (chosen) {
+    char path[MAX_PATH] = {};
+    if (::SHGetPathFromIDListA(chosen, path)) result = path;
+  }
+  if (chosen) ::CoTaskMemFree(chosen);
+  if (!result.empty()) SetText(result);
+  edit_.SetFocus();
+}
+
+}  // namespace tk

@@ -1,0 +1,41 @@
+// A directory field: a text box with a browse button whose folder dialog also accepts a typed directory
+// that does not exist yet, asks before creating it, and creates it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "toolkit/Controls.h"
+#include "toolkit/Window.h"
+
+namespace tk {
+
+class DirectoryEdit : public Container {
+ public:
+  struct Args {
+    HWND parent = nullptr;
+    Bounds bounds;
+    std::string text;
+    std::string dialogTitle = "Select the destination directory";
+  };
+  void Create(const Args& args);
+
+  std::string Text() const { return edit_.Text(); }
+  void SetText(const std::string& text) { edit_.SetText(text); }
+  HWND EditHandle() const { return edit_.Handle(); }
+  void SetEnabled(bool enabled);
+  void Browse();
+
+ private:
+  class Edit : public Control {
+   public:
+    void Create(const Args& args) { CreateControl("EDIT", args); }
+  };
+
+  Edit edit_;
+  Button browse_;
+  std::string dialogTitle_;
+};
+
+}  // namespace tk

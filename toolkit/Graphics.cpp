@@ -1,0 +1,192 @@
+// Windowless controls painted by their container.
+#include "toolkit/Graphics.h"
+
+namespace tk {
+
+// ---- Canvas
+
+namespace {
+
+int Rop2(TPenMode mode) {
+  switch (mode) {
+    case pmBlack: return R2_BLACK;
+    case pmWhite: return R2_WHITE;
+    case pmNop: return R2_NOP;
+    case pmNot: return R2_NOT;
+    case pmNotCopy: return R2_NOTCOPYPEN;
+    case pmXor: return R2_XORPEN;
+    case pmNotXor: return R2_NOTXORPEN;
+    case pmMerge: return R2_MERGEPEN;
+    case pmMask: return R2_MASKPEN;
+    case pmCopy:
+    default: return R2_COPYPEN;
+  }
+}
+
+int PenStyle(TPenStyle style) {
+  switch (style) {
+    case psDash: return PS_DASH;
+    case psDot: return PS_DOT;
+    case psClear: return PS_NULL;
+    case psSolid:
+    default: return PS_SOLID;
+  }
+}
+
+}  // namespace
+
+template <typename Draw>
+void Canvas::WithTools(Draw draw) {
+  ::SetROP2(dc_, Rop2(Pen.Mode));
+  GdiObject<HPEN> pen;
+  if (Pen.Style != psClear) pen.Reset(::CreatePen(PenStyle(Pen.Style), Pen.Width, ColorToRGB(Pen.Color)));
+  // The DC brush is recoloured in place: no brush object per shape.
+  const HGDIOBJ brush = Brush.Style == bsClear ? ::GetStockObject(NULL_BRUSH) : ::GetStockObject(DC_BRUSH);
+  if (Brush.Style != bsClear) ::SetDCBrushColor(dc_, ColorToRGB(Brush.Color));
+  SelectObjectScope penScope(dc_, pen ? static_cast<HGDIOBJ>(pen.Get()) : ::GetStockObject(NULL_PEN));
+  SelectObjectScope brushScope(dc_, brush);
+  draw();
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+  WithTools([&] { ::Rectangle(dc_, x1, y1, x2, y2); });
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+  WithTools([&] { ::Ellipse(dc_, x1, y1, x2, y2); });
+}
+
+// ---- Label
+
+void Label::Create(const Args& args) {
+  caption_ = args.caption;
+  color_ = args.color;
+  wordWrap_ = args.wordWrap;
+  fixedSize_ = args.fixedSize;
+  if (args.font) {
+    font_ = Font(*args.font);
+  } else if (args.bold && args.parent && args.parent->FontHandle()) {
+    LOGFONTA lf{};
+    ::GetObjectA(args.parent->FontHandle(), sizeof(lf), &lf);
+    lf.lfWeight = FW_BOLD;
+    Font::Spec spec;
+    spec.name = lf.lfFaceName;
+    spec.height = ::MulDiv(lf.lfHeight, 96, ScreenDpi());
+    spec.bold = true;
+    spec.charset = lf.lfCharSet;
+    font_ = Font(spec);
+  }
+  Attach(*args.parent, ScaledRect(args.bounds));
+  if (!fixedSize_) AutoSize();
+}
+
+HFONT Label::FontHandle() const {
+  if (font_.Get()) return font_.Get();
+  return Parent() ? Parent()->FontHandle() : nullptr;
+}
+
+void Label::AutoSize() {
+  WindowDC screen(nullptr);
+  SelectObjectScope font(screen.Get(), FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : ::GetStockObject(DEFAULT_GUI_FONT));
+  RECT box{0, 0, 0, 0};
+  ::DrawTextA(screen.Get(), caption_.c_str(), static_cast<int>(caption_.size()), &box,
+              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+  const SIZE extra = Extra();
+  RECT r = BoundsRect();
+  r.right = r.left + (box.right - box.left) + extra.cx;
+  r.bottom = r.top + (box.bottom - box.top) + extra.cy;
+  SetBoundsRect(r);
+}
+
+void Label::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (!fixedSize_) AutoSize();
+  Invalidate();
+}
+
+void Label::DrawCaption(HDC dc, const RECT& box, COLORREF color) {
+  SelectObjectScope font(dc, FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, color);
+  RECT r = box;
+  ::DrawTextA(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+              DT_NOPREFIX | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
+}
+
+void Label::Paint(HDC dc) { DrawCaption(dc, BoundsRect(), ColorToRGB(color_)); }
+
+// ---- ShadowLabel
+
+void ShadowLabel::Create(const Args& args, const ShadowArgs& shadow) {
+  shadow_ = shadow;
+  Label::Create(args);
+}
+
+SIZE ShadowLabel::Extra() const { return SIZE{Scale(shadow_.size), Scale(shadow_.size)}; }
+
+void ShadowLabel::Paint(HDC dc) {
+  // The shadow sits towards the top left: it is drawn at the box's corner and the text further in.
+  const int offset = Scale(shadow_.size);
+  RECT shadowBox = BoundsRect();
+  DrawCaption(dc, shadowBox, ColorToRGB(shadow_.color));
+  RECT textBox = shadowBox;
+  ::OffsetRect(&textBox, offset, offset);
+  DrawCaption(dc, textBox, ColorToRGB(TextColor()));
+}
+
+// ---- Image
+
+void Image::Create(const Args& args) {
+  bitmap_.Reset(static_cast<HBITMAP>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(args.bitmapResource),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  BITMAP info{};
+  if (bitmap_) ::GetObjectA(bitmap_.Get(), sizeof(info), &info);
+  size_ = SIZE{info.bmWidth, info.bmHeight};
+  const int left = Scale(args.left), top = Scale(args.top);
+  Attach(*args.parent, RECT{left, top, left + Scale(size_.cx), top + Scale(size_.cy)});
+}
+
+void Image::Paint(HDC dc) {
+  if (!bitmap_) return;
+  MemoryDC source(::CreateCompatibleDC(dc));
+  SelectObjectScope select(source.Get(), bitmap_.Get());
+  const RECT& r = BoundsRect();
+  if (r.right - r.left == size_.cx && r.bottom - r.top == size_.cy) {
+    ::BitBlt(dc, r.left, r.top, size_.cx, size_.cy, source.Get(), 0, 0, SRCCOPY);
+  } else {
+    ::SetStretchBltMode(dc, HALFTONE);
+    ::StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.Get(), 0, 0, size_.cx, size_.cy,
+                 SRCCOPY);
+  }
+}
+
+// ---- Bevel
+
+void Bevel::Create(Container& parent, const Bounds& bounds) { Attach(parent, ScaledRect(bounds)); }
+
+void Bevel::Paint(HDC dc) {
+  RECT r = BoundsRect();
+  ::DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP);
+}
+
+// ---- PaintBox
+
+void PaintBox::Create(Container& parent, const Bounds& bounds) { Attach(parent, ScaledRect(bounds)); }
+
+void PaintBox::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Invalidate();
+}
+
+void PaintBox::Paint(HDC dc) {
+  // The canvas's origin is the control's top-left corner.
+  SavedDCState state(dc);
+  POINT origin;
+  ::GetViewportOrgEx(dc, &origin);
+  ::SetViewportOrgEx(dc, origin.x + BoundsRect().left, origin.y + BoundsRect().top, nullptr);
+  Canvas canvas(dc);
+  PaintCanvas(canvas);
+}
+
+}  // namespace tk

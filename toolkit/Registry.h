@@ -1,0 +1,30 @@
+// Read-only access to registry keys; the installer never writes the registry.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "toolkit/Handles.h"
+
+namespace tk {
+
+class RegistryReader {
+ public:
+  // Opens root\path for reading, never creating it. A leading backslash means "from the root of the hive",
+  // which is what the path already means here, so it is dropped. Returns false when the key cannot be
+  // opened; the reader then holds no key.
+  bool OpenKeyReadOnly(HKEY root, const std::string& path);
+
+  // The string value `name` of the open key. A missing value, a value that is not a string, or no open
+  // key reads as empty text.
+  std::string ReadString(const std::string& name) const;
+
+  bool IsOpen() const { return key_.Valid(); }
+  void CloseKey() { key_.Reset(); }
+
+ private:
+  RegKeyHandle key_;
+};
+
+}  // namespace tk

@@ -1,0 +1,207 @@
+// The main window: product introduction, destination path, Install / Update / Exit, the log and the bar.
+#include "ui/win01.h"
+
+#include "app/Globals.h"
+#include "core/PathText.h"
+#include "resources/resource.h"
+#include "toolkit/Application.h"
+#include "toolkit/Registry.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const char kDefaultDestination[] = "C:\\Program Files\\Tarnwick";
+const char kLastRunKey[] = "\\Software\\Velmor\\Tarnwick";
+
+const char* const kUtilityLines[15] = {
+    "- Ping Monitor: watches your hosts and tells you when one stops answering",
+    "- Trace Route: shows every hop between your computer and a remote host",
+    "- Port Scanner: lists the open TCP ports of a computer on your network",
+    "- Whois Lookup: finds who holds a domain name or a block of addresses",
+    "- DNS Inspector: asks any name server for any kind of record",
+    "- Network Neighbourhood: lists the computers and shares of your workgroup",
+    "- Bandwidth Meter: measures what your connection really carries",
+    "- Traffic Counter: counts the traffic of each protocol on each adapter",
+    "- Subnet Calculator: splits address ranges into subnets and masks",
+    "- Connection Viewer: shows which programs hold which connections open",
+    "- Time Sync: sets your clock from a network time server",
+    "- Wake on LAN: switches on remote computers with a magic packet",
+    "- HTTP Checker: tests web servers and shows their response headers",
+    "- Mail Checker: tests POP3 and SMTP servers with your account settings",
+    "- Net Messenger: sends short notes to other computers on your network",
+};
+
+const char kIntroduction[] =
+    "Tarnwick is a suite of fifteen small network utilities for administrators and for everyone who wants "
+    "to know what their network is doing. It runs on Windows 7, 8, 10 and 11, needs no extra libraries "
+    "and leaves your system settings alone.";
+
+const char kTerms[] =
+    "Tarnwick is shareware: you may try it free of charge for 30 days and pass this distribution on to "
+    "others as long as it stays complete and unchanged. If you go on using it after the trial, please "
+    "register your copy. The software is provided as is, without warranty of any kind; the maker is not "
+    "liable for any damage arising from its use.";
+
+const char kMaker[] = "Tarnwick is made by Velmor. Copyright (C) Velmor. All rights reserved.";
+
+}  // namespace
+
+TForm1::TForm1() {
+  Args form;
+  form.caption = "Tarnwick Setup";
+  form.bounds = tk::Bounds{0, 28, 808, 580};
+  // Minimise only and no system menu: the window is left through Exit or at the end of a clean run.
+  form.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
+  form.icon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP));
+  CreateForm(form);
+  SetColor(core::clBlue);
+
+  tk::Font::Spec titleFont;
+  titleFont.name = "Arial";
+  titleFont.height = -32;
+  titleFont.bold = true;
+  titleFont.charset = RUSSIAN_CHARSET;
+  tk::Label::Args title;
+  title.parent = this;
+  title.bounds = tk::Bounds{24, 16, 0, 0};
+  title.caption = "Tarnwick";
+  title.color = core::clWhite;
+  title.font = &titleFont;
+  RxLabel1.Create(title, tk::ShadowLabel::ShadowArgs{core::clGray, 3});
+
+  tk::Label::Args heading;
+  heading.parent = this;
+  heading.bounds = tk::Bounds{24, 128, 0, 0};
+  heading.caption = "The suite holds these utilities:";
+  heading.color = core::clAqua;
+  heading.bold = true;
+  Label1.Create(heading);
+
+  for (std::size_t i = 0; i < UtilityLabels.size(); ++i) {
+    tk::Label::Args line;
+    line.parent = this;
+    line.bounds = tk::Bounds{32, 144 + 16 * static_cast<int>(i), 0, 0};
+    line.caption = kUtilityLines[i];
+    line.color = core::clAqua;
+    UtilityLabels[i].Create(line);
+  }
+
+  tk::Label::Args paragraph;
+  paragraph.parent = this;
+  paragraph.color = core::clWhite;
+  paragraph.wordWrap = true;
+  paragraph.fixedSize = true;
+  paragraph.bounds = tk::Bounds{24, 80, 745, 41};
+  paragraph.caption = kIntroduction;
+  Label18.Create(paragraph);
+  paragraph.bounds = tk::Bounds{24, 408, 745, 57};
+  paragraph.caption = kTerms;
+  Label19.Create(paragraph);
+
+  tk::Label::Args maker;
+  maker.parent = this;
+  maker.bounds = tk::Bounds{24, 464, 0, 0};
+  maker.caption = kMaker;
+  maker.color = core::clAqua;
+  Label20.Create(maker);
+
+  Image1.Create(tk::Image::Args{this, 496, 184, IDB_MAIN_PICTURE});
+
+  // The panel comes first in the tab order, and within it Install, Update, the destination, Exit.
+  Panel1.Create(tk::Panel::Args{Handle(), tk::Bounds{0, 0, 800, 49}, core::clNavy, FontHandle()});
+  Panel1.align = tk::GraphicControl::Align::Bottom;
+  AddAligned(&Panel1);
+
+  tk::Label::Args destinationLabel;
+  destinationLabel.parent = &Panel1;
+  destinationLabel.bounds = tk::Bounds{16, 20, 0, 0};
+  destinationLabel.caption = "Destination Path :";
+  destinationLabel.color = core::clWhite;
+  Label17.Create(destinationLabel);
+
+  InstallBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{332, 14, 97, 27}, "&Install", IDB_GLYPH_INSTALL});
+  InstallBtn.onClick = [this] { InstallBtnClick(); };
+  UpGradeBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{444, 14, 97, 27}, "&Update", IDB_GLYPH_UPDATE});
+  UpGradeBtn.onClick = [this] { UpGradeBtnClick(); };
+  DirectoryEdit1.Create(tk::DirectoryEdit::Args{Panel1.Handle(), tk::Bounds{112, 16, 177, 20}, kDefaultDestination});
+  ExitBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{588, 14, 97, 27}, "&Exit", IDB_GLYPH_EXIT});
+  ExitBtn.onClick = [this] { ExitBtnClick(); };
+
+  tk::Memo::Args log;
+  log.parent = Handle();
+  log.bounds = tk::Bounds{500, 215, 240, 101};
+  log.color = core::clNavy;
+  log.textColor = core::clAqua;
+  log.visible = false;
+  Memo1.Create(log);
+
+  tk::Control::Args bar;
+  bar.parent = Handle();
+  bar.bounds = tk::Bounds{500, 319, 239, 9};
+  ProgressBar1.Create(bar);
+
+  // Closing in the middle of a run would pull the window from under it.
+  onCloseQuery = [this] { return !running_; };
+
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  tk::RegistryReader registry;
+  if (registry.OpenKeyReadOnly(HKEY_CURRENT_USER, kLastRunKey)) {
+    DirectoryEdit1.SetText(core::DirectoryPart(registry.ReadString("LastRunPath")));
+  }
+  registry.CloseKey();
+}
+
+void TForm1::InstallBtnClick() { DoSetup(SetupMode::Install); }
+
+void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
+
+void TForm1::ExitBtnClick() { Close(); }
+
+bool TForm1::DoSetup(SetupMode mode) {
+  running_ = true;
+  struct Idle {
+    bool& running;
+    ~Idle() { running = false; }
+  } idle{running_};
+  return RunInstall(*this, SourceDir, mode);
+}
+
+// ---- The install run's view of this window
+
+void TForm1::BeginRun() {
+  DirectoryEdit1.SetEnabled(false);
+  Memo1.SetVisible(true);
+  InstallBtn.SetEnabled(false);
+  Memo1.Clear();
+  UpGradeBtn.SetEnabled(false);
+  ExitBtn.SetEnabled(false);
+}
+
+void TForm1::EndRun() {
+  DirectoryEdit1.SetEnabled(true);
+  UpGradeBtn.SetEnabled(true);
+  InstallBtn.SetEnabled(true);
+  ExitBtn.SetEnabled(true);
+}
+
+std::string TForm1::Destination() { return DirectoryEdit1.Text(); }
+
+void TForm1::SetDestination(const std::string& text) { DirectoryEdit1.SetText(text); }
+
+void TForm1::AddLogLine(const std::string& line) { Memo1.AddLine(line); }
+
+void TForm1::AppendToLastLogLine(const std::string& text) { Memo1.AppendToLastLine(text); }
+
+void TForm1::SetProgressMax(int max) { ProgressBar1.SetMax(max); }
+
+void TForm1::SetProgressPosition(int position) { ProgressBar1.SetPosition(position); }
+
+void TForm1::ProcessMessages() { tk::Application().ProcessMessages(); }
+
+void TForm1::ShowMessage(const std::string& text) { tk::Application().ShowMessage(text); }
+
+void TForm1::FocusLog() { Memo1.SetFocus(); }

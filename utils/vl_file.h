@@ -1,0 +1,50 @@
+// File-system utilities: directory tests, directory chains, safe file replacement, the manifest's file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/Manifest.h"
+
+// True when path names an existing directory. The path is taken exactly as given: with a trailing
+// backslash, as a bare drive root, or with wildcard characters it names no directory and the result is
+// false. Any search error also gives false.
+bool DirExists(const std::string& path);
+
+// True when path names an existing file that is not a directory.
+bool FileExists(const std::string& path);
+
+// Creates every missing directory of path, outermost first. True when all of them exist at the end (or
+// the path is empty); false at the first directory that could not be created, or when a name in the path
+// is longer than 255 characters. Directories created before a failure stay.
+bool MakeDirPath(std::string path);
+
+// Called now and then during a long copy so that the window can repaint.
+using CopyPump = std::function<void()>;
+
+// Copies source to target, replacing an existing target only once the new copy is complete: an existing
+// target is copied over through a temporary file in the same folder, so a failed copy (disk full, source
+// gone) leaves the old file as it was. A read-only or locked target is not replaced. Attributes and time
+// stamps are those the system's copy gives. On failure returns false with the system's error code in
+// *error (when given); no temporary file is left behind.
+bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
+                       unsigned long* error = nullptr);
+
+// An I/O fault of the installer's own files, with the runtime's text for the error ("File not found").
+class InOutError : public std::runtime_error {
+ public:
+  InOutError(unsigned long code, const std::string& text) : std::runtime_error(text), code_(code) {}
+  unsigned long Code() const { return code_; }
+
+ private:
+  unsigned long code_;
+};
+
+// The text shown for an I/O error code: "File not found" for a missing file.
+std::string InOutErrorText(unsigned long code);
+
+// Opens a file for reading only; throws InOutError when it cannot be opened. Reads throw InOutError too.
+std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path);
