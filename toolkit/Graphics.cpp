@@ -110,10 +110,19 @@ void Label::DrawCaption(HDC dc, const RECT& box, COLORREF color) {
   ::SetTextColor(dc, color);
   RECT r = box;
   ::DrawTextA(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
-              DT_NOPREFIX | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
+              DT_NOPREFIX | DT_NOCLIP | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
 }
 
 void Label::Paint(HDC dc) { DrawCaption(dc, BoundsRect(), ColorToRGB(color_)); }
+
+RECT Label::PaintRect() const {
+  // Glyphs may overhang their advance width (antialiased or substituted fonts draw a pixel or two past
+  // the measured extent); a transparent label loses nothing by drawing there.
+  RECT r = BoundsRect();
+  r.right += Scale(8);
+  r.bottom += Scale(2);
+  return r;
+}
 
 // ---- ShadowLabel
 

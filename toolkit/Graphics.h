@@ -64,6 +64,7 @@ class Label : public GraphicControl {
   TColor TextColor() const { return color_; }
   void SetCaption(const std::string& caption);
   void Paint(HDC dc) override;
+  RECT PaintRect() const override;
 
  protected:
   virtual SIZE Extra() const { return SIZE{0, 0}; }

@@ -75,7 +75,8 @@ void GraphicControl::Attach(Container& parent, const RECT& rect) {
 }
 
 void GraphicControl::SetBoundsRect(const RECT& rect) {
-  if (::EqualRect(&rect, &rect_)) return;
+  if (rect.left == rect_.left && rect.top == rect_.top && rect.right == rect_.right && rect.bottom == rect_.bottom)
+    return;
   Invalidate();
   rect_ = rect;
   Invalidate();
@@ -93,7 +94,9 @@ void GraphicControl::SetAlign(Align align) {
 }
 
 void GraphicControl::Invalidate() const {
-  if (parent_ && parent_->Handle()) ::InvalidateRect(parent_->Handle(), &rect_, FALSE);
+  if (!parent_ || !parent_->Handle()) return;
+  const RECT area = PaintRect();
+  ::InvalidateRect(parent_->Handle(), &area, FALSE);
 }
 
 // ---- Window
@@ -283,7 +286,8 @@ void Container::PaintTo(HDC target, const RECT& area) {
   }
   for (GraphicControl* g : graphics_) {
     RECT overlap;
-    if (!g->Visible() || !::IntersectRect(&overlap, &g->BoundsRect(), &area)) continue;
+    const RECT box = g->PaintRect();
+    if (!g->Visible() || !::IntersectRect(&overlap, &box, &area)) continue;
     SavedDCState state(dc);
     ::IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
     SelectObjectScope font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));

@@ -64,8 +64,10 @@ class GraphicControl {
   void Invalidate() const;
   Container* Parent() const { return parent_; }
 
-  // Draws into dc, whose origin is the container's client origin; the clip is the control's box.
+  // Draws into dc, whose origin is the container's client origin; the clip is PaintRect().
   virtual void Paint(HDC dc) = 0;
+  // The area the control may draw on: its box, unless its content may reach a little beyond it.
+  virtual RECT PaintRect() const { return rect_; }
 
   enum class Align { None, Bottom, Client };
   Align GetAlign() const { return align_; }
