@@ -1,0 +1,165 @@
+// Directory tests, directory chains and the replacing copy, on a real (Wine) file system.
+#include "utils/vl_file.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Driver.h"
+
+namespace {
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// Every entry of a folder, for "nothing left behind" checks.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return names;
+}
+
+TEST(DirExists, TakesThePathExactlyAsGiven) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("dir")));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("file.txt"), "x"));
+  const struct { std::string path; bool exists; } cases[] = {
+      {tmp.Join("dir"), true},
+      {tmp.Join("dir") + "\\", false},  // a trailing backslash finds no entry
+      {tmp.Join("file.txt"), false},    // a file is not a directory
+      {tmp.Join("missing"), false},
+      {tmp.Join("di*"), false},         // no wildcard matching
+      {tmp.Join("di?"), false},
+      {tmp.Join("*"), false},
+      {"C:\\", false},                  // a bare drive root
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << "path: " << c.path;
+}
+
+TEST(MakeDirPath, CreatesEveryMissingLevel) {
+  e2e::TempDir tmp;
+  const struct { std::string path; std::string check; } cases[] = {
+      {tmp.Join("a\\b\\c"), tmp.Join("a\\b\\c")},        // no trailing backslash: the last one too
+      {tmp.Join("d\\e\\") , tmp.Join("d\\e")},
+      {tmp.Join("a\\b\\c\\d"), tmp.Join("a\\b\\c\\d")},  // partly there already
+      {tmp.Path(), tmp.Path()},                          // all there
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(MakeDirPath(c.path)) << "path: " << c.path;
+    EXPECT_TRUE(e2e::DirExists(c.check)) << "missing after MakeDirPath(" << c.path << "): " << c.check;
+  }
+  EXPECT_TRUE(MakeDirPath("")) << "an empty path needs nothing";
+}
+
+TEST(MakeDirPath, StopsAtTheFirstFailureKeepingWhatWasMade) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("a\\file"), "x"));
+  EXPECT_FALSE(MakeDirPath(tmp.Join("a\\file\\b\\c"))) << "a file stands where a directory must go";
+  EXPECT_TRUE(e2e::DirExists(tmp.Join("a")));
+  EXPECT_FALSE(e2e::DirExists(tmp.Join("a\\file\\b")));
+
+  EXPECT_FALSE(MakeDirPath(tmp.Join("x\\" + Repeat('n', 256) + "\\y")))
+      << "a name longer than 255 characters cannot have been created";
+  EXPECT_TRUE(e2e::DirExists(tmp.Join("x"))) << "the levels before the long name are made";
+
+  EXPECT_FALSE(MakeDirPath(tmp.Join("bad*name\\z"))) << "an invalid name";
+}
+
+TEST(FileExists, IsTrueForFilesOnly) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("f"), "x"));
+  EXPECT_TRUE(FileExists(tmp.Join("f")));
+  EXPECT_FALSE(FileExists(tmp.Path()));
+  EXPECT_FALSE(FileExists(tmp.Join("missing")));
+}
+
+class CopyFileReplacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(e2e::WriteFile(src.Join("new.dat"), "new content"));
+    ASSERT_TRUE(e2e::WriteFile(dst.Join("old.dat"), "old content"));
+  }
+  bool Copy(const std::string& from, const std::string& to, unsigned long* error = nullptr) {
+    return CopyFileReplacing(src.Join(from), dst.Join(to), [] {}, error);
+  }
+  std::string Content(const std::string& name) { return e2e::ReadFile(dst.Join(name)).value_or("<missing>"); }
+
+  e2e::TempDir src, dst;
+};
+
+TEST_F(CopyFileReplacingTest, CopiesNewAndReplacesExistingFiles) {
+  EXPECT_TRUE(Copy("new.dat", "fresh.dat"));
+  EXPECT_EQ(Content("fresh.dat"), "new content");
+  EXPECT_TRUE(Copy("new.dat", "old.dat"));
+  EXPECT_EQ(Content("old.dat"), "new content");
+  EXPECT_EQ(Entries(dst.Path()).size(), 2u) << "a temporary file was left behind";
+}
+
+TEST_F(CopyFileReplacingTest, KeepsTheSourcesTimeStamp) {
+  HANDLE f = CreateFileA(src.Join("new.dat").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  FILETIME stamp{0x12345600u, 0x01D00000u};
+  ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &stamp));
+  CloseHandle(f);
+  ASSERT_TRUE(Copy("new.dat", "old.dat"));
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  ASSERT_TRUE(GetFileAttributesExA(dst.Join("old.dat").c_str(), GetFileExInfoStandard, &info));
+  EXPECT_EQ(CompareFileTime(&info.ftLastWriteTime, &stamp), 0) << "the replaced file took a new time stamp";
+}
+
+TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+  unsigned long error = 0;
+  EXPECT_FALSE(Copy("missing.dat", "old.dat", &error));
+  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Content("old.dat"), "old content");
+
+  ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(Copy("new.dat", "old.dat")) << "a read-only file must not be replaced";
+  EXPECT_EQ(Content("old.dat"), "old content");
+  ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
+
+  {
+    // Held open without sharing, as a running program holds its file.
+    HANDLE held = CreateFileA(dst.Join("old.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Copy("new.dat", "old.dat")) << "a locked file was replaced";
+    CloseHandle(held);
+  }
+  EXPECT_EQ(Content("old.dat"), "old content");
+
+  EXPECT_FALSE(Copy("missing.dat", "never.dat"));
+  EXPECT_FALSE(e2e::FileExists(dst.Join("never.dat")));
+  EXPECT_EQ(Entries(dst.Path()), std::vector<std::string>{"old.dat"}) << "left behind in the target folder";
+}
+
+TEST_F(CopyFileReplacingTest, AReadOnlySourceReplacesAndLeavesNothingBehind) {
+  ASSERT_TRUE(SetFileAttributesA(src.Join("new.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(Copy("new.dat", "old.dat"));
+  EXPECT_EQ(Content("old.dat"), "new content");
+  EXPECT_EQ(Entries(dst.Path()), std::vector<std::string>{"old.dat"});
+}
+
+TEST(OpenReadOnly, ReportsTheRuntimeTextOfTheError) {
+  e2e::TempDir tmp;
+  try {
+    OpenReadOnly(tmp.Join("setup.ini"));
+    FAIL() << "opening a missing file did not throw";
+  } catch (const InOutError& e) {
+    EXPECT_STREQ(e.what(), "File not found");
+    EXPECT_EQ(e.Code(), static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+  }
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("setup.ini"), "2\r\nD x\r\n"));
+  auto source = OpenReadOnly(tmp.Join("setup.ini"));
+  char buffer[64];
+  EXPECT_EQ(source->Read(buffer, sizeof(buffer)), 8u);
+  EXPECT_EQ(source->Read(buffer, sizeof(buffer)), 0u);
+}
+
+}  // namespace
