@@ -380,7 +380,9 @@ void Form::Show(int showCommand) {
   ::UpdateWindow(Handle());
 }
 
-void Form::Close() { ::SendMessageA(Handle(), WM_CLOSE, 0, 0); }
+// Posted, not sent: the caller is usually a click handler of one of the window's own controls, and the
+// window must not be destroyed under a procedure that is still running.
+void Form::Close() { ::PostMessageA(Handle(), WM_CLOSE, 0, 0); }
 
 int Form::ShowModal() {
   const HWND owner = ::GetWindow(Handle(), GW_OWNER);

@@ -207,7 +207,7 @@ class Form : public Container {
   };
 
   void Show(int showCommand = SW_SHOWNORMAL);
-  // Asks the window to close, as its close box would.
+  // Asks the window to close, as its close box would, once the current message is handled.
   void Close();
   int ShowModal();
   void SetModalResult(int result) { modalResult_ = result; }
