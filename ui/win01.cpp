@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "toolkit/Application.h"
 #include "toolkit/Registry.h"
+#include "ui/win03.h"
 
 TForm1* Form1 = nullptr;
 
@@ -162,12 +163,21 @@ void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
 void TForm1::ExitBtnClick() { Close(); }
 
 bool TForm1::DoSetup(SetupMode mode) {
-  running_ = true;
-  struct Idle {
-    bool& running;
-    ~Idle() { running = false; }
-  } idle{running_};
-  return RunInstall(*this, SourceDir, mode);
+  bool clean = false;
+  {
+    running_ = true;
+    struct Idle {
+      bool& running;
+      ~Idle() { running = false; }
+    } idle{running_};
+    clean = RunInstall(*this, SourceDir, mode);
+  }
+  if (clean) {
+    Form3->FinishSetup(mode, DirectoryEdit1.Text());
+    // "/t" keeps the window open after a clean run, so that a tester can look at it and run again.
+    if (!core::IsTestSwitch(globals::CommandLineArgs())) Close();
+  }
+  return clean;
 }
 
 // ---- The install run's view of this window

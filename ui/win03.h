@@ -1,11 +1,41 @@
-// The completion dialog shown after a clean run.
+// The completion dialog shown after a clean run: desktop shortcut, program group, start the program.
 #pragma once
 
+#include <string>
+
+#include "toolkit/Controls.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Window.h"
+#include "ui/InstallRun.h"
 
 class TForm3 : public tk::Form {
  public:
   TForm3();
+
+  // Shows the dialog modally for a run that has just ended cleanly, then makes the shortcuts and starts
+  // the program as the boxes say. Install mode checks both shortcut boxes, Update mode clears them; "Run
+  // Tarnwick now" keeps its state from the last showing. A folder the system does not name, a shortcut
+  // that cannot be saved and a failed start are each reported in a message box, and the other actions
+  // still run. Throws ShellLinkError when shortcuts cannot be made at all (the actions after it are
+  // left out).
+  void FinishSetup(SetupMode mode, const std::string& destination);
+
+  // Controls, in tab order after the graphic ones.
+  tk::Image Image1;
+  tk::Bevel Bevel1;
+  tk::Button ExitBtn;
+  tk::CheckBox CheckBox1;  // Put Tarnwick icon to Desktop
+  tk::CheckBox CheckBox2;  // Create Tarnwick program group
+  tk::CheckBox CheckBox3;  // Run Tarnwick now
+
+  // The destination of the run being finished, ending with a backslash.
+  std::string DestPath;
+
+ private:
+  void ExitBtnClick();
+  void MakeDesktopShortcut(std::string& missingFolders);
+  void MakeProgramGroup(std::string& missingFolders);
+  void RunTarnwick();
 };
 
 extern TForm3* Form3;

@@ -1,0 +1,175 @@
+// Tests of the shell folders and shortcut files, against the test prefix's registry and shell.
+#include "utils/vl_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/Driver.h"
+#include "tests/win/ShellTestSupport.h"
+#include "utils/vl_win.h"
+
+namespace {
+
+const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
+
+std::string ShellPath(int csidl) {
+  char path[MAX_PATH] = {};
+  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? std::string(path) : "";
+}
+
+struct FolderFunction {
+  const char* valueName;
+  std::function<std::string()> get;
+  int csidl;
+};
+const FolderFunction kFolderFunctions[] = {
+    {"Desktop", GetDesktopDir, CSIDL_DESKTOPDIRECTORY},
+    {"Programs", GetProgramsDir, CSIDL_PROGRAMS},
+};
+
+TEST(ShellFolders, TakeTheRegistryValueWithOneTrailingBackslash) {
+  struct Case {
+    const char* name;
+    DWORD type;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no trailing backslash", REG_SZ, "C:\\Tarnwick Test\\Some Folder", "C:\\Tarnwick Test\\Some Folder\\"},
+      {"trailing backslash kept", REG_SZ, "C:\\Tarnwick Test\\Some Folder\\", "C:\\Tarnwick Test\\Some Folder\\"},
+      {"drive root", REG_SZ, "D:\\", "D:\\"},
+      {"expandable value", REG_EXPAND_SZ, "%SystemDrive%\\Tarnwick Test", "C:\\Tarnwick Test\\"},
+  };
+  for (const FolderFunction& function : kFolderFunctions) {
+    for (const Case& c : cases) {
+      testsupport::ShellFolderValue value(function.valueName);
+      ASSERT_TRUE(value.Set(c.type, c.value)) << function.valueName;
+      EXPECT_EQ(function.get(), c.expected) << "value " << function.valueName << ", case: " << c.name;
+    }
+  }
+}
+
+TEST(ShellFolders, MissingOrEmptyValueFallsBackToTheShellsFolder) {
+  for (const FolderFunction& function : kFolderFunctions) {
+    for (const bool empty : {false, true}) {
+      testsupport::ShellFolderValue value(function.valueName);
+      ASSERT_TRUE(empty ? value.Set(REG_SZ, "") : value.Delete()) << function.valueName;
+      const std::string folder = function.get();
+      const std::string shell = ShellPath(function.csidl);
+      ASSERT_FALSE(shell.empty()) << "the shell names no folder for " << function.valueName;
+      EXPECT_EQ(folder, shell + "\\") << "value " << function.valueName << (empty ? " empty" : " missing");
+      EXPECT_NE(folder, "\\") << "value " << function.valueName << ": a shortcut would land in the drive's root";
+    }
+  }
+}
+
+// ---- Shortcut files
+
+class Shortcut : public ::testing::Test {
+ protected:
+  e2e::TempDir dir;
+  // A real target in a folder with blanks, as an installed program would be.
+  const std::string target = dir.Join("Program Files\\Tarnwick\\tarnwick.exe");
+  const std::string workingDir = dir.Join("Program Files\\Tarnwick\\");
+
+  void SetUp() override { ASSERT_TRUE(e2e::WriteFile(target, "MZ")) << target; }
+};
+
+TEST_F(Shortcut, WritesEveryPropertyAndReadsBack) {
+  struct Case {
+    const char* file;
+    const char* arguments;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"Tarnwick.lnk", "", "Tarnwick"},
+      {"Help (Eng).lnk", "/help \"two words\"", "Tarnwick Help (English)"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.Join(c.file);
+    DWORD error = 12345;
+    ASSERT_TRUE(CreateShortcut(target, file, workingDir, c.arguments, c.description, &error))
+        << "case: " << c.file << ", error " << error << ": " << SysErrorText(error);
+    const testsupport::ShortcutFields read = testsupport::ReadShortcut(file);
+    ASSERT_TRUE(SUCCEEDED(read.loaded)) << "case: " << c.file << ": " << testsupport::Describe(read);
+    EXPECT_EQ(read.path, target) << "case: " << c.file;
+    EXPECT_EQ(read.workingDir, workingDir) << "case: " << c.file;
+    EXPECT_EQ(read.description, c.description) << "case: " << c.file;
+    EXPECT_EQ(read.arguments, c.arguments) << "case: " << c.file;
+  }
+}
+
+TEST_F(Shortcut, ReplacesAnExistingFile) {
+  const std::string other = dir.Join("other.exe");
+  ASSERT_TRUE(e2e::WriteFile(other, "MZ"));
+  const std::string file = dir.Join("Tarnwick.lnk");
+  ASSERT_TRUE(CreateShortcut(other, file, dir.Path(), "-old", "old description"));
+  ASSERT_EQ(testsupport::ReadShortcut(file).description, "old description");
+  const std::string junk = dir.Join("junk.lnk");
+  ASSERT_TRUE(e2e::WriteFile(junk, std::string(4096, 'x')));
+
+  for (const std::string& existing : {file, junk}) {
+    DWORD error = 0;
+    ASSERT_TRUE(CreateShortcut(target, existing, workingDir, "", "Tarnwick", &error))
+        << "over " << existing << ": " << SysErrorText(error);
+    const testsupport::ShortcutFields read = testsupport::ReadShortcut(existing);
+    EXPECT_EQ(read.path, target) << "over " << existing << ": " << testsupport::Describe(read);
+    EXPECT_EQ(read.workingDir, workingDir) << "over " << existing;
+    EXPECT_EQ(read.description, "Tarnwick") << "over " << existing;
+    EXPECT_EQ(read.arguments, "") << "over " << existing;
+  }
+}
+
+TEST_F(Shortcut, IntoAMissingFolderReportsTheSystemsError) {
+  const std::string file = dir.Join("No Such Group\\Tarnwick.lnk");
+  DWORD error = 0;
+  EXPECT_FALSE(CreateShortcut(target, file, workingDir, "", "Tarnwick", &error)) << file;
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << SysErrorText(error);
+  EXPECT_FALSE(e2e::FileExists(file)) << file;
+}
+
+TEST_F(Shortcut, FileNameInTheAnsiCodePageKeepsItsCharacters) {
+  // 0x80 is the euro sign in code page 1252 and U+0080 (a control character) when bytes are merely
+  // widened: only a real conversion from the code page puts the file where an ANSI call finds it.
+  if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, the prefix has " << ::GetACP();
+  const std::string file = dir.Join("Price \x80.lnk");
+  ASSERT_TRUE(CreateShortcut(target, file, workingDir, "", "Tarnwick"));
+  EXPECT_TRUE(e2e::FileExists(file)) << "no file under the ANSI name";
+  WIN32_FIND_DATAW found{};
+  std::wstring pattern(dir.Path().begin(), dir.Path().end());  // the temporary folder's path is ASCII
+  pattern += L"\\Price *.lnk";
+  const HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  ::FindClose(find);
+  EXPECT_EQ(std::wstring(found.cFileName), std::wstring(L"Price \x20AC.lnk"));
+}
+
+TEST(ShortcutWithoutCom, ThrowsWithTheReason) {
+  // A thread that never initialised COM cannot create the link object.
+  e2e::TempDir dir;
+  std::string what;
+  HRESULT result = S_OK;
+  bool threw = false;
+  std::thread worker([&] {
+    try {
+      CreateShortcut("C:\\x.exe", dir.Join("x.lnk"), "C:\\", "", "x");
+    } catch (const ShellLinkError& e) {
+      threw = true;
+      what = e.what();
+      result = e.Result();
+    }
+  });
+  worker.join();
+  ASSERT_TRUE(threw) << "no ShellLinkError";
+  EXPECT_EQ(result, CO_E_NOTINITIALIZED) << what;
+  EXPECT_NE(what.find("shell link"), std::string::npos) << what;
+  EXPECT_FALSE(e2e::FileExists(dir.Join("x.lnk")));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Test support shared by the shell, process and completion tests: COM for the test program, the user's
+// Shell Folders values set for a test, reading a shortcut back through the shell, and the start record of
+// the stand-in program (MarkerProgram.cpp).
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// COM in the test program's main thread, where every test runs, as the installer has it.
+class ComEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+  void TearDown() override { ::CoUninitialize(); }
+};
+
+inline const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// Sets one value of the user's Shell Folders key for a test and puts the original back afterwards, so that
+// the prefix stays as the other tests expect it.
+class ShellFolderValue {
+ public:
+  explicit ShellFolderValue(const std::string& name) : name_(name) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+    DWORD size = 0;
+    if (::RegQueryValueExA(key, name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+      std::vector<BYTE> data(size);
+      if (::RegQueryValueExA(key, name_.c_str(), nullptr, &type_, data.data(), &size) == ERROR_SUCCESS) {
+        data.resize(size);
+        original_ = std::move(data);
+      }
+    }
+    ::RegCloseKey(key);
+  }
+  ~ShellFolderValue() {
+    if (original_) {
+      Write(type_, original_->data(), static_cast<DWORD>(original_->size()));
+    } else {
+      Delete();
+    }
+  }
+  ShellFolderValue(const ShellFolderValue&) = delete;
+  ShellFolderValue& operator=(const ShellFolderValue&) = delete;
+
+  bool Set(DWORD type, const std::string& text) {
+    return Write(type, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+  }
+  bool Delete() {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
+    const LONG rc = ::RegDeleteValueA(key, name_.c_str());
+    ::RegCloseKey(key);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+  }
+
+ private:
+  bool Write(DWORD type, const BYTE* data, DWORD size) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    const LONG rc = ::RegSetValueExA(key, name_.c_str(), 0, type, data, size);
+    ::RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+  }
+
+  std::string name_;
+  DWORD type_ = REG_SZ;
+  std::optional<std::vector<BYTE>> original_;
+};
+
+// What a shortcut file holds, as the shell reads it. loaded is the result of IPersistFile::Load (or of
+// creating the object); the texts are empty when it failed.
+struct ShortcutFields {
+  HRESULT loaded = E_FAIL;
+  std::string path;
+  std::string workingDir;
+  std::string description;
+  std::string arguments;
+};
+
+inline ShortcutFields ReadShortcut(const std::string& file) {
+  ShortcutFields fields;
+  IShellLinkA* link = nullptr;
+  fields.loaded = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                     reinterpret_cast<void**>(&link));
+  if (FAILED(fields.loaded)) return fields;
+  IPersistFile* persist = nullptr;
+  fields.loaded = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
+  if (SUCCEEDED(fields.loaded)) {
+    std::vector<wchar_t> wide(file.size() + 1);
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    fields.loaded = length > 0 ? persist->Load(wide.data(), STGM_READ) : E_INVALIDARG;
+    if (SUCCEEDED(fields.loaded)) {
+      char text[INFOTIPSIZE] = {};
+      WIN32_FIND_DATAA data{};
+      if (SUCCEEDED(link->GetPath(text, MAX_PATH, &data, SLGP_RAWPATH))) fields.path = text;
+      text[0] = '\0';
+      if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) fields.workingDir = text;
+      text[0] = '\0';
+      if (SUCCEEDED(link->GetDescription(text, INFOTIPSIZE))) fields.description = text;
+      text[0] = '\0';
+      if (SUCCEEDED(link->GetArguments(text, INFOTIPSIZE))) fields.arguments = text;
+    }
+    persist->Release();
+  }
+  link->Release();
+  return fields;
+}
+
+inline std::string Describe(const ShortcutFields& f) {
+  std::ostringstream out;
+  out << "load 0x" << std::hex << static_cast<unsigned long>(f.loaded) << std::dec << ", path \"" << f.path
+      << "\", working dir \"" << f.workingDir << "\", description \"" << f.description << "\", arguments \""
+      << f.arguments << "\"";
+  return out.str();
+}
+
+// The stand-in program writes its start record next to itself.
+inline std::string MarkerPath(const std::string& programPath) { return programPath + ".marker"; }
+
+struct StartRecord {
+  std::string cwd;
+  std::string commandLine;
+  int show = -2;
+};
+
+// The start record of the program at programPath; nullopt when there is none (yet).
+inline std::optional<StartRecord> ReadStartRecord(const std::string& programPath) {
+  std::ifstream in(MarkerPath(programPath), std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  StartRecord record;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("cwd=", 0) == 0) record.cwd = line.substr(4);
+    if (line.rfind("cmdline=", 0) == 0) record.commandLine = line.substr(8);
+    if (line.rfind("show=", 0) == 0) record.show = std::stoi(line.substr(5));
+    start = end + 2;
+  }
+  return record;
+}
+
+}  // namespace testsupport

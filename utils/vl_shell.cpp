@@ -1,0 +1,101 @@
+// The current user's shell folders and shortcut (.lnk) files.
+#include "utils/vl_shell.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <vector>
+
+#include "core/PathText.h"
+#include "toolkit/Handles.h"
+#include "utils/vl_win.h"
+
+namespace {
+
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
+// An expandable value comes back expanded.
+std::string ReadShellFolderValue(const char* name) {
+  // The value may grow between the size query and the read; try again rather than trust the first size.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD size = 0;
+    if (::RegGetValueA(HKEY_CURRENT_USER, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+        ERROR_SUCCESS) {
+      return {};
+    }
+    std::vector<char> buffer(size + 1, '\0');
+    DWORD got = size;
+    const LONG rc =
+        ::RegGetValueA(HKEY_CURRENT_USER, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &got);
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc != ERROR_SUCCESS) return {};
+    return std::string(buffer.data());  // the system terminates what it returns
+  }
+  return {};
+}
+
+std::string ShellFolder(const char* valueName, int csidl) {
+  std::string folder = ReadShellFolderValue(valueName);
+  if (folder.empty()) {
+    // A profile without the value (a cleaned or roaming profile) still has the folder; asking the shell
+    // keeps the shortcuts from landing in the root of the drive as "\".
+    char path[MAX_PATH] = {};
+    if (::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK) folder = path;
+  }
+  return core::WithTrailingBackslash(folder);
+}
+
+// A code that SysErrorText can turn into words: the shell wraps Win32 errors in HRESULTs.
+DWORD ErrorCodeOf(HRESULT result) {
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return HRESULT_CODE(result);
+  return static_cast<DWORD>(result);
+}
+
+bool Fail(DWORD* error, DWORD code) {
+  if (error) *error = code;
+  return false;
+}
+
+[[noreturn]] void ThrowUnavailable(HRESULT result) {
+  throw ShellLinkError(result, "Shortcuts cannot be created: the system's shell link object is not available.\r\n" +
+                                   SysErrorText(ErrorCodeOf(result)));
+}
+
+}  // namespace
+
+std::string GetDesktopDir() { return ShellFolder("Desktop", CSIDL_DESKTOPDIRECTORY); }
+
+std::string GetProgramsDir() { return ShellFolder("Programs", CSIDL_PROGRAMS); }
+
+bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                    const std::string& arguments, const std::string& description, DWORD* error) {
+  tk::ComPtr<IShellLinkA> link;
+  HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                      IID_IShellLinkA, link.ReceiveVoid());
+  if (FAILED(result)) ThrowUnavailable(result);
+  tk::ComPtr<IPersistFile> file;
+  result = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  if (FAILED(result)) ThrowUnavailable(result);
+
+  // A property the link refused (a path too long for it) would make a shortcut that opens the wrong thing
+  // or nothing; better to report it than to save it.
+  if (FAILED(result = link->SetPath(target.c_str())) ||
+      FAILED(result = link->SetWorkingDirectory(workingDir.c_str())) ||
+      FAILED(result = link->SetDescription(description.c_str())) ||
+      FAILED(result = link->SetArguments(arguments.c_str()))) {
+    return Fail(error, ErrorCodeOf(result));
+  }
+
+  // IPersistFile takes UTF-16; our paths are in the ANSI code page.
+  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, shortcutFile.c_str(), -1, nullptr, 0);
+  if (wideLength <= 0) return Fail(error, ::GetLastError());
+  std::vector<wchar_t> widePath(static_cast<std::size_t>(wideLength));
+  if (::MultiByteToWideChar(CP_ACP, 0, shortcutFile.c_str(), -1, widePath.data(), wideLength) <= 0) {
+    return Fail(error, ::GetLastError());
+  }
+  // Not remembered: the object is thrown away right after, and must not keep the file as its own.
+  result = file->Save(widePath.data(), FALSE);
+  if (FAILED(result)) return Fail(error, ErrorCodeOf(result));
+  return true;
+}

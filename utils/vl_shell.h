@@ -1,0 +1,38 @@
+// The current user's shell folders and shortcut (.lnk) files.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+// The current user's desktop folder, ending with a backslash. Taken from the user's "Shell Folders"
+// registry value "Desktop"; when that is missing or empty, from the shell itself. Empty when neither
+// names a folder: the caller must not build paths on it.
+std::string GetDesktopDir();
+
+// The current user's Start-menu "Programs" folder, ending with a backslash; found and reported like
+// GetDesktopDir (registry value "Programs").
+std::string GetProgramsDir();
+
+// The shell's link object or one of its interfaces is not available (COM not initialised on this thread,
+// shell not registered): no shortcut can be made at all.
+class ShellLinkError : public std::runtime_error {
+ public:
+  ShellLinkError(HRESULT result, const std::string& text) : std::runtime_error(text), result_(result) {}
+  HRESULT Result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+// Writes the shortcut file shortcutFile (ANSI path, usually ending in ".lnk"), replacing an existing one:
+// it opens target, started in workingDir with arguments, and shows description as its comment; icon, hot
+// key and show command stay at the shell's defaults. The folder must exist. Needs COM initialised on the
+// calling thread.
+// Returns true when the file was saved. On false, *error (when given) receives the system error code of
+// the failure (a code for SysErrorText: the Win32 code inside the shell's HRESULT, or the HRESULT itself
+// when it carries none).
+// Throws ShellLinkError when the link object or its IShellLinkA / IPersistFile interface is unavailable.
+bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                    const std::string& arguments, const std::string& description, DWORD* error = nullptr);
