@@ -1,0 +1,223 @@
+// Drives the real setup.exe from a GoogleTest program running under the same Wine: files, processes,
+// windows of another process, message boxes and the current user's registry.
+//
+// Functions return what they found and leave the asserting to the test; a wait that runs out returns
+// nullptr/false rather than throwing. Describe() texts make failure messages readable:
+//
+//   e2e::Distribution dist("1\r\nD bin\r\n");
+//   e2e::SetupProcess setup;
+//   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
+//   HWND main = setup.WaitForWindow("Tarnwick Setup", e2e::kWaitMs);
+//   ASSERT_NE(main, nullptr) << setup.Describe();
+//   HWND install = e2e::FindChild(main, "Button", "Install");
+//   ASSERT_NE(install, nullptr) << e2e::DescribeWindows(setup.Id());
+//   ASSERT_TRUE(e2e::PostClick(install));
+//
+// Setup failures of the test itself (no temporary folder, setup.exe not built) throw std::runtime_error
+// with the reason; GoogleTest reports the text.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Generous: Wine on a loaded machine is slow to show a window; a passing test never waits this long.
+constexpr DWORD kWaitMs = 20000;
+
+// Owns a kernel object handle (process, thread).
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { Reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+    Handle& operator=(Handle&& other) noexcept;
+
+    HANDLE Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    HANDLE Release();
+    void Reset(HANDLE handle = nullptr);
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// The system's text for an error code, without the trailing line break, plus the code itself.
+std::string ErrorText(DWORD error);
+
+// ---- Files --------------------------------------------------------------------------------------------
+
+// Folder of the running test program, ending with a backslash. All programs of a build sit together in
+// the build root, so the installer under test is ModuleDirectory() + "setup.exe".
+std::string ModuleDirectory();
+std::string SetupExePath();
+
+// Writes exactly these bytes (no line-end translation), creating missing parent folders. False when the
+// file cannot be written, e.g. an existing read-only file.
+bool WriteFile(const std::string& path, const std::string& bytes);
+// The file's bytes; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadFile(const std::string& path);
+bool FileExists(const std::string& path);   // exists and is not a folder
+bool DirExists(const std::string& path);
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool CreateDirectories(const std::string& path);
+// Deletes a file or a whole folder tree, clearing read-only attributes on the way. True when nothing is
+// left (also when there was nothing).
+bool RemoveTree(const std::string& path);
+
+// A new, empty folder under the user's temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();  // throws std::runtime_error
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    TempDir(TempDir&& other) noexcept;
+    TempDir& operator=(TempDir&&) = delete;
+
+    // Without a trailing backslash.
+    const std::string& Path() const { return path_; }
+    // Path() + "\\" + relative.
+    std::string Join(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// A distribution folder as users get it: a copy of setup.exe, its manifest "setup.ini" and payload files.
+class Distribution {
+public:
+    // setupIni: the manifest's exact bytes (CRLF, bare CR or LF, Ctrl+Z all kept), or nullopt for a
+    // distribution without one. installer: the program to copy in as setup.exe.
+    // Throws std::runtime_error when a file cannot be written (e.g. setup.exe was not built).
+    explicit Distribution(const std::optional<std::string>& setupIni,
+                          const std::string& installer = SetupExePath());
+
+    // The folder, ending with a backslash (what the installer computes as its own directory).
+    std::string Dir() const { return folder_.Path() + "\\"; }
+    std::string SetupExe() const { return Dir() + "setup.exe"; }
+    std::string IniPath() const { return Dir() + "setup.ini"; }
+    void WriteIni(const std::string& bytes) const;   // throws std::runtime_error
+    // A payload file below the folder, e.g. AddFile("bin\\tarnwick.exe", "MZ"). Throws std::runtime_error.
+    void AddFile(const std::string& relativePath, const std::string& bytes) const;
+
+private:
+    TempDir folder_;
+};
+
+// ---- Processes and windows ------------------------------------------------------------------------------
+
+// A started program (normally setup.exe); a program still running at destruction is terminated.
+class SetupProcess {
+public:
+    SetupProcess() = default;
+    ~SetupProcess();
+    SetupProcess(const SetupProcess&) = delete;
+    SetupProcess& operator=(const SetupProcess&) = delete;
+
+    // Starts `"program" arguments` in workingDir (empty: the test's own). False on failure, see Error().
+    bool Start(const std::string& program, const std::string& arguments, const std::string& workingDir);
+    const std::string& Error() const { return error_; }
+    DWORD Id() const { return id_; }
+    HANDLE Get() const { return process_.Get(); }
+    bool IsRunning() const;
+
+    // A visible top-level window of this process with exactly this caption; nullptr when none appeared
+    // within timeoutMs or the process ended first. Assert with: ASSERT_NE(w, nullptr) << p.Describe();
+    HWND WaitForWindow(const char* caption, DWORD timeoutMs = kWaitMs) const;
+    // True when the process ended within timeoutMs; exitCode (optional) receives its exit code.
+    bool WaitForExit(DWORD timeoutMs = kWaitMs, DWORD* exitCode = nullptr) const;
+    // Ends a running process and waits for it (no-op when not running).
+    void Terminate();
+    // "process 12 running; windows: ..." or "process 12 exited with code 1", for failure messages.
+    std::string Describe() const;
+
+private:
+    Handle process_;
+    DWORD id_ = 0;
+    std::string program_;
+    std::string error_;
+};
+
+// Top-level windows of a process, visible or not, in Z order.
+std::vector<HWND> TopLevelWindows(DWORD processId);
+// A visible top-level "#32770" window (message box, common dialog) of the process, with this caption when
+// caption is not null; nullptr when none appeared within timeoutMs.
+HWND WaitForDialog(DWORD processId, const char* caption, DWORD timeoutMs = kWaitMs);
+// Polls condition every 20 ms until it is true (returns true) or timeoutMs ran out (returns false).
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
+// Every top-level window of the process with its descendants (class, text, id, visible/enabled), one a
+// line: for failure messages.
+std::string DescribeWindows(DWORD processId);
+
+// ---- Reading windows (work across processes) ----------------------------------------------------------
+
+// All descendants in EnumChildWindows order (depth first).
+std::vector<HWND> Children(HWND parent);
+// The first descendant whose class matches className (case-insensitive) and whose text is exactly text;
+// a null className or text matches anything. nullptr when there is none.
+HWND FindChild(HWND parent, const char* className, const char* text);
+// The window's text through WM_GETTEXT, which the system copies across processes (GetWindowTextA does
+// not read another process's controls). "" when the window does not answer within timeoutMs.
+std::string Text(HWND window, DWORD timeoutMs = kWaitMs);
+std::string ClassName(HWND window);
+bool IsEnabled(HWND window);
+bool IsVisible(HWND window);      // the window and all its parents are visible
+bool IsMaximized(HWND window);
+int GetCheck(HWND button);        // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+inline bool IsChecked(HWND button) { return GetCheck(button) == BST_CHECKED; }
+struct ProgressRange {
+    int low;
+    int high;
+};
+ProgressRange GetProgressRange(HWND progressBar);
+int GetProgressPos(HWND progressBar);
+// The colour the screen shows at a point of the window's client area (what the window painted, as far as
+// nothing covers it). CLR_INVALID when the point is off the screen.
+COLORREF ScreenPixel(HWND window, int clientX, int clientY);
+
+// ---- Acting ---------------------------------------------------------------------------------------------
+
+// Clicks a button and returns after its handler ran (BM_CLICK through SendMessage). False without
+// clicking when the button is disabled or hidden (a user could not click it either), or when the handler
+// did not return within timeoutMs. A handler that opens a modal box never returns while the box is open:
+// use PostClick for those.
+bool Click(HWND button, DWORD timeoutMs = kWaitMs);
+// Queues a click and returns at once; false when the button is disabled or hidden or the post failed.
+bool PostClick(HWND button);
+// Replaces the window's text (WM_SETTEXT); true when the window accepted it.
+bool SetText(HWND window, const std::string& text);
+// Clicks a check box when its state differs from `checked`, as a user would (its handlers run); true
+// when it ends up in that state.
+bool SetCheck(HWND checkBox, bool checked);
+
+// ---- Message boxes --------------------------------------------------------------------------------------
+
+// The message text of a MessageBox (its static control, id 0xFFFF).
+std::string MessageBoxText(HWND box);
+// Presses the box's OK button (posted, so a caller inside the box's owner is not blocked); false when
+// the box has no OK button.
+bool PressOk(HWND box);
+
+// ---- Current user's registry ----------------------------------------------------------------------------
+// key is a path below HKEY_CURRENT_USER, e.g. "Software\\Velmor\\Tarnwick". The screen DPI Wine uses for
+// programs started afterwards is SetUserDword("Control Panel\\Desktop", "LogPixels", 144) (96 = 100 %);
+// scripts/test sets it back to 96 for every run.
+
+// Creates the key when missing; true on success.
+bool SetUserString(const std::string& key, const std::string& name, const std::string& value);
+bool SetUserDword(const std::string& key, const std::string& name, DWORD value);
+// The string value (REG_SZ or REG_EXPAND_SZ, unexpanded); nullopt when the key or value is missing.
+std::optional<std::string> GetUserString(const std::string& key, const std::string& name);
+// True when the value (or the key with all its subkeys) is gone afterwards, also when it never existed.
+bool DeleteUserValue(const std::string& key, const std::string& name);
+bool DeleteUserKey(const std::string& key);
+
+}  // namespace e2e
