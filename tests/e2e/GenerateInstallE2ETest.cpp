@@ -1,0 +1,128 @@
+// setupini.exe lists a distribution folder, and the real setup.exe installs every listed file from it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "tests/e2e/Driver.h"
+
+namespace {
+
+const char kCaption[] = "Tarnwick Setup";
+
+HWND FindEdit(HWND main, bool multiLine) {
+  for (HWND child : e2e::Children(main)) {
+    if (e2e::ClassName(child) != "Edit") continue;
+    if (((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0) == multiLine) return child;
+  }
+  return nullptr;
+}
+
+bool EndsWithDone(const std::string& text) { return text.size() >= 4 && text.compare(text.size() - 4, 4, "Done") == 0; }
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+  std::size_t n = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+class GenerateInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(e2e::DeleteUserKey("Software\\Velmor\\Tarnwick")); }
+
+  // Runs the Windows build of setupini, which sits next to this test program, and returns its exit code.
+  DWORD Setupini(const std::string& arguments) {
+    e2e::SetupProcess tool;
+    if (!tool.Start(e2e::ModuleDirectory() + "setupini.exe", arguments, "")) {
+      ADD_FAILURE() << tool.Error();
+      return 999;
+    }
+    DWORD code = 999;
+    if (!tool.WaitForExit(e2e::kWaitMs, &code)) ADD_FAILURE() << "setupini " << arguments << ": " << tool.Describe();
+    return code;
+  }
+
+  // The distribution folder without its trailing backslash, quoted: "C:\x\" would escape the quote.
+  std::string QuotedDir() const {
+    const std::string dir = dist.Dir();
+    return "\"" + dir.substr(0, dir.size() - 1) + "\"";
+  }
+
+  // Presses the button, waits for "Done" and closes the completion dialog with every action cleared.
+  void Run(const char* button) {
+    ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", button)));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return EndsWithDone(e2e::Text(log)); })) << e2e::Text(log) << setup.Describe();
+    HWND done = setup.WaitForWindow("Setup complete");
+    ASSERT_NE(done, nullptr) << "a clean run ends in the completion dialog\n" << e2e::Text(log);
+    for (HWND child : e2e::Children(done)) {
+      if ((GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) e2e::SetCheck(child, false);
+    }
+    ASSERT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(done); }));
+  }
+
+  e2e::Distribution dist{std::nullopt};
+  e2e::TempDir target;
+  e2e::SetupProcess setup;
+  HWND main = nullptr, log = nullptr;
+};
+
+TEST_F(GenerateInstallTest, AGeneratedManifestInstallsEveryFileAndUpdateKeepsTheKeptOnes) {
+  const std::map<std::string, std::string> files = {
+      {"tarnwick.exe", "MZ program"},
+      {"readme.txt", "read me"},
+      {"doc\\English\\index.htm", "<html>en</html>"},
+      {"doc\\Russian\\index.htm", "<html>ru</html>"},
+      {"conf\\user.ini", "[user]"},
+      {"bin\\tools\\ping.exe", "MZ ping"},
+      {"Program Data\\with blank.txt", "blank"},
+  };
+  for (const auto& [path, bytes] : files) dist.AddFile(path, bytes);
+  ASSERT_TRUE(e2e::CreateDirectories(dist.Dir() + "logs"));
+
+  ASSERT_EQ(Setupini("generate " + QuotedDir() + " \"--keep=*.ini\""), 0u);
+  const auto ini = e2e::ReadFile(dist.IniPath());
+  ASSERT_TRUE(ini.has_value()) << "setupini wrote no setup.ini";
+  EXPECT_EQ(ini->substr(0, 3), "7\r\n") << *ini;
+  EXPECT_NE(ini->find("\r\n0 conf\\user.ini\r\n"), std::string::npos) << *ini;
+  EXPECT_EQ(Setupini("check " + QuotedDir() + " --strict"), 0u) << "the check finds the generated manifest clean";
+
+  // A destination that does not exist yet: the first install of the suite.
+  const std::string destination = target.Join("Tarnwick");
+  ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
+  main = setup.WaitForWindow(kCaption);
+  ASSERT_NE(main, nullptr) << setup.Describe();
+  log = FindEdit(main, true);
+  HWND edit = FindEdit(main, false);
+  HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
+  ASSERT_TRUE(log && edit && bar) << e2e::DescribeWindows(setup.Id());
+  ASSERT_TRUE(e2e::SetText(edit, destination));
+  Run("&Install");
+
+  const std::string installLog = e2e::Text(log);
+  EXPECT_EQ(installLog.find("Error"), std::string::npos) << installLog;
+  // Folders conf, doc, doc\English, doc\Russian, bin, bin\tools, logs, Program Data; then the files.
+  EXPECT_EQ(Occurrences(installLog, "Create sub-dir"), 8u) << installLog;
+  EXPECT_EQ(Occurrences(installLog, " .. Ok"), 8u + files.size()) << installLog;
+  for (const auto& [path, bytes] : files) {
+    EXPECT_EQ(e2e::ReadFile(destination + "\\" + path).value_or("<missing>"), bytes) << "file: " << path;
+  }
+  EXPECT_TRUE(e2e::DirExists(destination + "\\logs"));
+  EXPECT_FALSE(e2e::FileExists(destination + "\\setup.exe"));
+  EXPECT_FALSE(e2e::FileExists(destination + "\\setup.ini"));
+  EXPECT_EQ(e2e::GetProgressRange(bar).high, static_cast<int>(files.size()));
+  EXPECT_EQ(e2e::GetProgressPos(bar), static_cast<int>(files.size())) << "the count fills the bar exactly";
+
+  // The user edits the kept file; Update leaves it and replaces the rest.
+  ASSERT_TRUE(e2e::WriteFile(destination + "\\conf\\user.ini", "[user] edited"));
+  ASSERT_TRUE(e2e::WriteFile(destination + "\\tarnwick.exe", "MZ old program"));
+  Run("&Update");
+  const std::string updateLog = e2e::Text(log);
+  EXPECT_NE(updateLog.find("copying file conf\\user.ini .. Skip"), std::string::npos) << updateLog;
+  EXPECT_EQ(updateLog.find("Error"), std::string::npos) << updateLog;
+  EXPECT_EQ(e2e::ReadFile(destination + "\\conf\\user.ini").value_or("<missing>"), "[user] edited");
+  EXPECT_EQ(e2e::ReadFile(destination + "\\tarnwick.exe").value_or("<missing>"), "MZ program");
+}
+
+}  // namespace
