@@ -48,12 +48,18 @@ void Canvas::WithTools(Draw draw) {
   draw();
 }
 
+// GDI draws a shape without outline one pixel short at the right and bottom. A clear pen should drop the
+// outline, not a column of the shape: a box as wide as the control must still reach its last column.
+int Canvas::ClearPenGrowth() const { return Pen.Style == psClear ? 1 : 0; }
+
 void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
-  WithTools([&] { ::Rectangle(dc_, x1, y1, x2, y2); });
+  const int grow = ClearPenGrowth();
+  WithTools([&] { ::Rectangle(dc_, x1, y1, x2 + grow, y2 + grow); });
 }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
-  WithTools([&] { ::Ellipse(dc_, x1, y1, x2, y2); });
+  const int grow = ClearPenGrowth();
+  WithTools([&] { ::Ellipse(dc_, x1, y1, x2 + grow, y2 + grow); });
 }
 
 // ---- Label

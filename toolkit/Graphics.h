@@ -36,12 +36,13 @@ class Canvas {
   } Brush;
 
   // Fill (and outline, unless the pen is clear) the box with corners (x1, y1) and (x2, y2), or the ellipse
-  // inscribed in it.
+  // inscribed in it. Either way the shape covers the columns x1 to x2 - 1 and the rows y1 to y2 - 1.
   void Rectangle(int x1, int y1, int x2, int y2);
   void Ellipse(int x1, int y1, int x2, int y2);
   HDC Handle() const { return dc_; }
 
  private:
+  int ClearPenGrowth() const;
   template <typename Draw>
   void WithTools(Draw draw);
   HDC dc_;

@@ -56,7 +56,14 @@ TForm1::TForm1() {
   form.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
   form.icon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP));
   CreateForm(form);
-  SetColor(core::clBlue);
+
+  // Fills the client area above the bottom panel, behind every label.
+  Gradient1.Create(*this, tk::Bounds{0, 0, 800, 504});
+  Gradient1.SetAlign(tk::GraphicControl::Align::Client);
+  Gradient1.SetColor(core::clBlue);
+  Gradient1.SetColor2(core::clNavy);
+  Gradient1.SetSteps(16);
+  Gradient1.SetStyle(gsVertical);
 
   tk::Font::Spec titleFont;
   titleFont.name = "Arial";

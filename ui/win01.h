@@ -8,6 +8,7 @@
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Window.h"
+#include "ui/Gradient.h"
 #include "ui/InstallRun.h"
 
 class TForm1 : public tk::Form, private InstallView {
@@ -17,7 +18,8 @@ class TForm1 : public tk::Form, private InstallView {
   // Runs the manifest in the given mode; true when every copy succeeded.
   bool DoSetup(SetupMode mode);
 
-  // Controls, in the window's child order. Gradient-free for now: the form paints its own background.
+  // Controls, in the window's child order. The gradient comes first: it paints behind everything else.
+  TGradient Gradient1;
   tk::ShadowLabel RxLabel1;
   tk::Label Label1;
   std::array<tk::Label, 15> UtilityLabels;  // Label2 ... Label16, one line per utility

@@ -1,0 +1,184 @@
+// The real setup.exe's background as the screen shows it: every band of the main window's gradient in its
+// colour, maximised, restored to its designed size and maximised again.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/GradientGeometry.h"
+#include "tests/e2e/Driver.h"
+
+namespace {
+
+const char kCaption[] = "Tarnwick Setup";
+// Strips of the client area that hold no text and no picture: left of the texts, which start at 24
+// design pixels, and right of everything, which ends before 780 design pixels.
+constexpr int kStripWidth = 20;
+constexpr int kContentRight = 780;
+
+std::string Rgb(COLORREF c) {
+  std::ostringstream s;
+  s << "(" << int(GetRValue(c)) << ", " << int(GetGValue(c)) << ", " << int(GetBValue(c)) << ")";
+  return s.str();
+}
+
+// The main window's client area above its bottom panel (the Install button's parent), in client pixels.
+bool GradientArea(HWND main, RECT* area) {
+  HWND install = e2e::FindChild(main, "Button", "&Install");
+  HWND panel = install ? GetParent(install) : nullptr;
+  RECT client, panelRect;
+  if (!panel || panel == main || !GetClientRect(main, &client) || !GetWindowRect(panel, &panelRect)) return false;
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&panelRect), 2);
+  *area = RECT{0, 0, client.right, panelRect.top};
+  return true;
+}
+
+// The screen's pixels of the part of a client-area rectangle that lies on the screen, copied at once (at a
+// high DPI the restored window reaches past the screen's edges). Coordinates are the window's client ones.
+class ScreenCopy {
+ public:
+  ScreenCopy(HWND window, const RECT& area) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT onScreen = area;
+    OffsetRect(&onScreen, origin.x, origin.y);
+    const RECT screenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!IntersectRect(&onScreen, &onScreen, &screenRect)) return;
+    shown_ = onScreen;
+    OffsetRect(&shown_, -origin.x, -origin.y);
+    width_ = shown_.right - shown_.left;
+    height_ = shown_.bottom - shown_.top;
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      ok_ = BitBlt(memory, 0, 0, width_, height_, screen, onScreen.left, onScreen.top, SRCCOPY) != FALSE;
+      GdiFlush();
+      const auto* source = static_cast<const std::uint32_t*>(bits);
+      pixels_.resize(static_cast<std::size_t>(width_) * height_);
+      for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        const std::uint32_t v = source[i];
+        pixels_[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+      }
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  bool Ok() const { return ok_; }
+  // The copied part of the area, in client coordinates.
+  const RECT& Shown() const { return shown_; }
+  COLORREF Pixel(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y - shown_.top) * width_ + (x - shown_.left)];
+  }
+
+ private:
+  RECT shown_{};
+  int width_ = 0, height_ = 0;
+  std::vector<COLORREF> pixels_;
+  bool ok_ = false;
+};
+
+// Compares both side strips of the gradient area, every row on the screen, with the bands of the main
+// window's setting (blue to navy, 16 steps, vertical) at the area's current size. Empty when all match,
+// else the first few differences.
+std::string CompareWithBands(HWND main) {
+  RECT area;
+  if (!GradientArea(main, &area)) return "the bottom panel was not found";
+  const int w = area.right, h = area.bottom;
+  if (w <= kStripWidth || h <= 0) return "gradient area too small";
+  HDC screenDc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screenDc, LOGPIXELSX);
+  ReleaseDC(nullptr, screenDc);
+  const int rightStrip = std::max(w - kStripWidth, MulDiv(kContentRight, dpi, 96));
+  const std::vector<core::GradientBand> bands =
+      core::ComputeGradientBands(w, h, 16, core::gsVertical, core::clBlue, core::clNavy);
+  ScreenCopy screen(main, area);
+  if (!screen.Ok()) return "cannot copy the screen";
+  const RECT& shown = screen.Shown();
+  if (shown.left > 0 || shown.top > 0 || shown.bottom - shown.top < h / 2) return "the gradient area is off the screen";
+
+  std::ostringstream differences;
+  int count = 0;
+  std::size_t band = 0;
+  for (int y = 0; y < shown.bottom; ++y) {
+    // Each band shows from its first row down to where the next one starts.
+    while (band + 1 < bands.size() && bands[band + 1].y1 <= y) ++band;
+    const COLORREF want = bands[band].color;
+    for (int x = 0; x < shown.right; x = (x + 1 == kStripWidth) ? std::max(x + 1, rightStrip) : x + 1) {
+      const COLORREF got = screen.Pixel(x, y);
+      if (got != want && ++count <= 5) {
+        differences << "\n  client pixel (" << x << ", " << y << ") of band " << band << ": got " << Rgb(got)
+                    << ", want " << Rgb(want);
+      }
+    }
+  }
+  if (count == 0) return "";
+  std::ostringstream s;
+  s << count << " pixels differ in the " << w << "x" << h << " gradient area:" << differences.str();
+  return s.str();
+}
+
+class GradientE2ETest : public ::testing::Test {
+ protected:
+  // Window and screen coordinates in device pixels, as the installer (system DPI aware) uses them.
+  void SetUp() override { SetProcessDPIAware(); }
+
+  e2e::Distribution dist{std::nullopt};
+  e2e::SetupProcess setup;
+};
+
+TEST_F(GradientE2ETest, EveryBandShowsItsColourMaximisedAndAfterResizing) {
+  ASSERT_TRUE(setup.Start(dist.SetupExe(), "", dist.Dir())) << setup.Error();
+  HWND main = setup.WaitForWindow(kCaption);
+  ASSERT_NE(main, nullptr) << setup.Describe();
+
+  const struct {
+    const char* name;
+    int showCommand;  // applied before the check; 0: as the window opened
+    bool maximised;
+  } steps[] = {
+      {"as opened", 0, true},
+      {"restored", SW_RESTORE, false},
+      {"maximised again", SW_MAXIMIZE, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string("case: ") + step.name);
+    RECT before{};
+    GetClientRect(main, &before);
+    if (step.showCommand) {
+      ShowWindowAsync(main, step.showCommand);
+      ASSERT_TRUE(e2e::WaitUntil([&] {
+        RECT now{};
+        GetClientRect(main, &now);
+        return e2e::IsMaximized(main) == step.maximised && now.right != before.right;
+      })) << "window state did not change; " << setup.Describe();
+    }
+    EXPECT_EQ(e2e::IsMaximized(main), step.maximised);
+    // The window repaints at its own pace: wait until the screen settles on the bands, then say what differs.
+    std::string differences;
+    e2e::WaitUntil([&] { return (differences = CompareWithBands(main)).empty(); });
+    EXPECT_EQ(differences, "");
+  }
+
+  ASSERT_TRUE(e2e::Click(e2e::FindChild(main, "Button", "&Exit")));
+  EXPECT_TRUE(setup.WaitForExit()) << setup.Describe();
+}
+
+}  // namespace
