@@ -141,7 +141,8 @@ TEST_F(InstallTest, CopyErrorsWarnAndKeepTheOldFiles) {
   EXPECT_EQ(Installed("locked.dat"), "old locked");
   EXPECT_EQ(Installed("good.dat"), "new");
   ExpectIdle();
-  GUITHREADINFO gui{sizeof(gui)};
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof(gui);
   ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui));
   EXPECT_EQ(gui.hwndFocus, log) << "the log has the keyboard focus after the warning";
   EXPECT_TRUE(setup.IsRunning()) << "a run with errors keeps the window open";

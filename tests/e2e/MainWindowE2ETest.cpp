@@ -89,7 +89,9 @@ TEST_F(MainWindowTest, DestinationComesFromTheLastRunPath) {
     ASSERT_TRUE(e2e::DeleteUserKey(kKey));
     if (c.keyExists) {
       ASSERT_TRUE(e2e::SetUserString(kKey, "Other", "x"));
-      if (c.value) ASSERT_TRUE(e2e::SetUserString(kKey, "LastRunPath", *c.value));
+      if (c.value) {
+        ASSERT_TRUE(e2e::SetUserString(kKey, "LastRunPath", *c.value));
+      }
     }
     HWND main = Start();
     ASSERT_NE(main, nullptr) << c.name;
