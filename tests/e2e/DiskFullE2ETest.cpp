@@ -3,26 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "tests/e2e/Driver.h"
 
 namespace {
 
 const char kDrive[] = "Q:\\";  // a 2 MiB drive made for this test by diskfull.sh
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
 
 TEST(DiskFull, FailedCopiesKeepOldFilesAndLeaveNoPartialOnes) {
   ASSERT_TRUE(e2e::DirExists(kDrive)) << "the small drive Q: is missing (made by the diskfull fixture)";
@@ -42,11 +27,8 @@ TEST(DiskFull, FailedCopiesKeepOldFilesAndLeaveNoPartialOnes) {
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
   HWND main = setup.WaitForWindow("Tarnwick Setup");
   ASSERT_NE(main, nullptr) << setup.Describe();
-  HWND destination = nullptr, log = nullptr;
-  for (HWND child : e2e::Children(main)) {
-    if (e2e::ClassName(child) != "Edit") continue;
-    ((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) ? log : destination) = child;
-  }
+  HWND destination = e2e::FindEdit(main, false);
+  HWND log = e2e::FindEdit(main, true);
   ASSERT_TRUE(destination && log) << e2e::DescribeWindows(setup.Id());
   ASSERT_TRUE(e2e::SetText(destination, inst));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
@@ -57,9 +39,7 @@ TEST(DiskFull, FailedCopiesKeepOldFilesAndLeaveNoPartialOnes) {
 
   EXPECT_EQ(e2e::Text(log), "copying file big.dat .. Error\r\ncopying file new.dat .. Error\r\nDone");
   EXPECT_EQ(e2e::ReadFile(inst + "\\big.dat").value_or("<missing>"), "old content");
-  auto left = Entries(inst);
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"big.dat", "filler.dat"})) << "a temporary or partial file was left";
+  EXPECT_EQ(e2e::ListFolder(inst), (std::vector<std::string>{"big.dat", "filler.dat"})) << "a temporary or partial file was left";
   setup.Terminate();
   e2e::RemoveTree(inst);
 }

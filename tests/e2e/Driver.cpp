@@ -645,4 +645,34 @@ bool DeleteUserKey(const std::string& key)
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
 
+// ---- Helpers shared by several tests
+
+std::vector<std::string> ListFolder(const std::string& path)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+HWND FindEdit(HWND parent, bool multiLine)
+{
+    for (HWND child : Children(parent)) {
+        if (_stricmp(ClassName(child).c_str(), "Edit") != 0)
+            continue;
+        if (((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0) == multiLine)
+            return child;
+    }
+    return nullptr;
+}
+
 }  // namespace e2e

@@ -68,6 +68,8 @@ bool FileExists(const std::string& path);   // exists and is not a folder
 bool DirExists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
+// The names in a folder, sorted, without "." and ".."; empty when the folder cannot be read.
+std::vector<std::string> ListFolder(const std::string& path);
 // Deletes a file or a whole folder tree, clearing read-only attributes on the way. True when nothing is
 // left (also when there was nothing).
 bool RemoveTree(const std::string& path);
@@ -168,6 +170,8 @@ HWND FindChild(HWND parent, const char* className, const char* text);
 // not read another process's controls). "" when the window does not answer within timeoutMs.
 std::string Text(HWND window, DWORD timeoutMs = kWaitMs);
 std::string ClassName(HWND window);
+// The first "Edit" descendant that is multi-line (a log) or single-line (a text field); nullptr if none.
+HWND FindEdit(HWND parent, bool multiLine);
 bool IsEnabled(HWND window);
 bool IsVisible(HWND window);      // the window and all its parents are visible
 bool IsMaximized(HWND window);

@@ -11,14 +11,6 @@ namespace {
 
 const char kCaption[] = "Tarnwick Setup";
 
-HWND FindEdit(HWND main, bool multiLine) {
-  for (HWND child : e2e::Children(main)) {
-    if (e2e::ClassName(child) != "Edit") continue;
-    if (((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0) == multiLine) return child;
-  }
-  return nullptr;
-}
-
 bool EndsWithDone(const std::string& text) { return text.size() >= 4 && text.compare(text.size() - 4, 4, "Done") == 0; }
 
 std::size_t Occurrences(const std::string& text, const std::string& word) {
@@ -93,8 +85,8 @@ TEST_F(GenerateInstallTest, AGeneratedManifestInstallsEveryFileAndUpdateKeepsThe
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
   main = setup.WaitForWindow(kCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
-  log = FindEdit(main, true);
-  HWND edit = FindEdit(main, false);
+  log = e2e::FindEdit(main, true);
+  HWND edit = e2e::FindEdit(main, false);
   HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
   ASSERT_TRUE(log && edit && bar) << e2e::DescribeWindows(setup.Id());
   ASSERT_TRUE(e2e::SetText(edit, destination));

@@ -10,14 +10,6 @@ namespace {
 const char kCaption[] = "Tarnwick Setup";
 const char kWarning[] = "Warning : during setup was some errors !\rSee log";
 
-HWND FindEdit(HWND main, bool multiLine) {
-  for (HWND child : e2e::Children(main)) {
-    if (e2e::ClassName(child) != "Edit") continue;
-    if (((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0) == multiLine) return child;
-  }
-  return nullptr;
-}
-
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,8 +21,8 @@ class InstallTest : public ::testing::Test {
     ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
     main = setup.WaitForWindow(kCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
-    destination = FindEdit(main, false);
-    log = FindEdit(main, true);
+    destination = e2e::FindEdit(main, false);
+    log = e2e::FindEdit(main, true);
     bar = e2e::FindChild(main, "msctls_progress32", nullptr);
     ASSERT_TRUE(destination && log && bar) << e2e::DescribeWindows(setup.Id());
   }
@@ -159,7 +151,7 @@ TEST_F(InstallTest, ManifestErrorsAreReportedAndTheWindowStaysUsable) {
     ASSERT_TRUE(setup.Start(local.SetupExe(), "/t", local.Dir())) << setup.Error();
     main = setup.WaitForWindow(kCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
-    destination = FindEdit(main, false);
+    destination = e2e::FindEdit(main, false);
     ASSERT_TRUE(e2e::SetText(destination, target.Path()));
     ASSERT_TRUE(e2e::PostClick(Button("&Install")));
     EXPECT_EQ(TakeMessage(), c.message);

@@ -10,16 +10,6 @@ namespace {
 const char kCaption[] = "Tarnwick Setup";
 const char kKey[] = "Software\\Velmor\\Tarnwick";
 
-// The log is the multi-line edit; the destination is the single-line one.
-HWND FindEdit(HWND main, bool multiLine) {
-  for (HWND child : e2e::Children(main)) {
-    if (e2e::ClassName(child) != "Edit") continue;
-    const bool isMulti = (GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0;
-    if (isMulti == multiLine) return child;
-  }
-  return nullptr;
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(e2e::DeleteUserKey(kKey)); }
@@ -52,10 +42,10 @@ TEST_F(MainWindowTest, OpensMaximisedWithItsControlsAndEndsThroughExit) {
     EXPECT_TRUE(e2e::IsEnabled(button)) << caption;
     EXPECT_TRUE(e2e::IsVisible(button)) << caption;
   }
-  HWND destination = FindEdit(main, false);
+  HWND destination = e2e::FindEdit(main, false);
   ASSERT_NE(destination, nullptr) << e2e::DescribeWindows(setup.Id());
   EXPECT_EQ(e2e::Text(destination), "C:\\Program Files\\Tarnwick");
-  HWND log = FindEdit(main, true);
+  HWND log = e2e::FindEdit(main, true);
   ASSERT_NE(log, nullptr) << e2e::DescribeWindows(setup.Id());
   EXPECT_FALSE(e2e::IsVisible(log)) << "the log stays hidden until the first run";
   HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
@@ -95,7 +85,7 @@ TEST_F(MainWindowTest, DestinationComesFromTheLastRunPath) {
     }
     HWND main = Start();
     ASSERT_NE(main, nullptr) << c.name;
-    EXPECT_EQ(e2e::Text(FindEdit(main, false)), c.shown) << c.name;
+    EXPECT_EQ(e2e::Text(e2e::FindEdit(main, false)), c.shown) << c.name;
     setup.Terminate();
   }
   EXPECT_EQ(e2e::GetUserString(kKey, "LastRunPath").value_or("<none>"), "E:tarnwick.exe")
@@ -120,9 +110,9 @@ TEST_F(MainWindowTest, TakesItsFilesFromItsOwnFolderWhateverTheWorkingDirectory)
   HWND main = setup.WaitForWindow(kCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
 
-  ASSERT_TRUE(e2e::SetText(FindEdit(main, false), target.Path()));
+  ASSERT_TRUE(e2e::SetText(e2e::FindEdit(main, false), target.Path()));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
-  HWND log = FindEdit(main, true);
+  HWND log = e2e::FindEdit(main, true);
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Text(log).find("Done") != std::string::npos; }))
       << e2e::Text(log) << setup.Describe();
   EXPECT_EQ(e2e::ReadFile(target.Join("payload.txt")).value_or("<missing>"), "from the distribution");

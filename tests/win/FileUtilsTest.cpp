@@ -11,20 +11,6 @@ namespace {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
-// Every entry of a folder, for "nothing left behind" checks.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return names;
-}
-
 TEST(DirExists, TakesThePathExactlyAsGiven) {
   e2e::TempDir tmp;
   ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("dir")));
@@ -99,7 +85,7 @@ TEST_F(CopyFileReplacingTest, CopiesNewAndReplacesExistingFiles) {
   EXPECT_EQ(Content("fresh.dat"), "new content");
   EXPECT_TRUE(Copy("new.dat", "old.dat"));
   EXPECT_EQ(Content("old.dat"), "new content");
-  EXPECT_EQ(Entries(dst.Path()).size(), 2u) << "a temporary file was left behind";
+  EXPECT_EQ(e2e::ListFolder(dst.Path()).size(), 2u) << "a temporary file was left behind";
 }
 
 TEST_F(CopyFileReplacingTest, KeepsTheSourcesTimeStamp) {
@@ -136,14 +122,14 @@ TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 
   EXPECT_FALSE(Copy("missing.dat", "never.dat"));
   EXPECT_FALSE(e2e::FileExists(dst.Join("never.dat")));
-  EXPECT_EQ(Entries(dst.Path()), std::vector<std::string>{"old.dat"}) << "left behind in the target folder";
+  EXPECT_EQ(e2e::ListFolder(dst.Path()), std::vector<std::string>{"old.dat"}) << "left behind in the target folder";
 }
 
 TEST_F(CopyFileReplacingTest, AReadOnlySourceReplacesAndLeavesNothingBehind) {
   ASSERT_TRUE(SetFileAttributesA(src.Join("new.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(Copy("new.dat", "old.dat"));
   EXPECT_EQ(Content("old.dat"), "new content");
-  EXPECT_EQ(Entries(dst.Path()), std::vector<std::string>{"old.dat"});
+  EXPECT_EQ(e2e::ListFolder(dst.Path()), std::vector<std::string>{"old.dat"});
 }
 
 TEST(OpenReadOnly, ReportsTheRuntimeTextOfTheError) {
