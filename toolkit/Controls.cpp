@@ -71,7 +71,132 @@ void CheckBox::SetChecked(bool checked) {
   ::SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// ---- DeferredControl
+
+namespace {
+
+constexpr UINT_PTR kFlushTimer = 0x7457;  // our own id, apart from any the control uses itself
+// Applying held-back changes may take this share of the time at most (1/40: 2.5 %).
+constexpr double kCostShare = 40;
+
+double Seconds() {
+  LARGE_INTEGER frequency, counter;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&counter);
+  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+}  // namespace
+
+DeferredControl::~DeferredControl() { Unhook(); }
+
+void DeferredControl::HoldBackChanges(DWORD minIntervalMs, DWORD maxIntervalMs) {
+  minInterval_ = minIntervalMs;
+  maxInterval_ = maxIntervalMs;
+  if (hooked_ || !Handle()) return;
+  if (::SetWindowSubclass(Handle(), &DeferredControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)))
+    hooked_ = Handle();
+}
+
+void DeferredControl::Unhook() {
+  if (!hooked_) return;
+  CancelTimer();
+  // A child control dies with its parent without telling us, and its handle may since name another
+  // window: that one has no subclass or timer of ours, so removing them does nothing.
+  ::RemoveWindowSubclass(hooked_, &DeferredControl::SubclassProc, 0);
+  hooked_ = nullptr;
+}
+
+void DeferredControl::CancelTimer() {
+  if (!timerArmed_) return;
+  timerArmed_ = false;
+  ::KillTimer(hooked_, kFlushTimer);
+}
+
+DWORD DeferredControl::Interval() const {
+  const double byCost = cost_ * 1000.0 * kCostShare;
+  if (byCost <= minInterval_) return minInterval_;
+  return byCost >= maxInterval_ ? maxInterval_ : static_cast<DWORD>(byCost);
+}
+
+void DeferredControl::ScheduleFlush() {
+  if (timerArmed_) return;
+  if (hooked_) {
+    // The first change after a quiet time waits the shortest interval too, for the changes that follow
+    // it: a burst starting now reaches the screen as one.
+    const DWORD elapsed = ::GetTickCount() - lastApplied_;
+    const DWORD interval = Interval();
+    const DWORD delay = elapsed >= interval ? minInterval_ : interval - elapsed;
+    if (::SetTimer(hooked_, kFlushTimer, delay < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delay, nullptr)) {
+      timerArmed_ = true;
+      return;
+    }
+  }
+  // Nobody would apply the change later: apply it now.
+  Flush();
+}
+
+void DeferredControl::Flush() {
+  if (applying_) return;
+  CancelTimer();
+  if (!HasHeldBack()) return;
+  const double start = Seconds();
+  applying_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{applying_};
+  ApplyHeldBack();
+  cost_ = Seconds() - start;
+  lastApplied_ = ::GetTickCount();
+  measuringPaint_ = true;
+}
+
+LRESULT CALLBACK DeferredControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR data) {
+  auto* self = reinterpret_cast<DeferredControl*>(data);
+  switch (msg) {
+    case WM_TIMER:
+      if (wParam != kFlushTimer) break;
+      self->Flush();
+      return 0;
+    case WM_PAINT:
+      if (self->applying_) break;
+      self->Flush();
+      if (self->measuringPaint_) {
+        self->measuringPaint_ = false;
+        const double start = Seconds();
+        const LRESULT result = ::DefSubclassProc(hwnd, msg, wParam, lParam);
+        self->cost_ += Seconds() - start;
+        return result;
+      }
+      break;
+    case WM_NCDESTROY:
+      self->Unhook();
+      break;
+    case WM_DESTROY:
+      break;  // nobody will look at it again
+    default:
+      // The messages the flush itself sends pass straight through (Flush ignores them).
+      self->Flush();
+      break;
+  }
+  return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
 // ---- Memo
+
+namespace {
+
+// New lines reach the screen at most 10 times a second (faster than anyone reads them), and at least
+// once a second.
+constexpr DWORD kLogMinIntervalMs = 100;
+constexpr DWORD kLogMaxIntervalMs = 1000;
+// The bar moves at most about 30 times a second, and at least 4 times.
+constexpr DWORD kBarMinIntervalMs = 33;
+constexpr DWORD kBarMaxIntervalMs = 250;
+
+}  // namespace
 
 void Memo::Create(const Args& args) {
   Control::Args c;
@@ -87,6 +212,7 @@ void Memo::Create(const Args& args) {
   backColor_ = ColorToRGB(args.color);
   textColor_ = ColorToRGB(args.textColor);
   brush_.Reset(::CreateSolidBrush(backColor_));
+  HoldBackChanges(kLogMinIntervalMs, kLogMaxIntervalMs);
 }
 
 HBRUSH Memo::OnCtlColor(HDC dc) {
@@ -96,11 +222,14 @@ HBRUSH Memo::OnCtlColor(HDC dc) {
 }
 
 void Memo::Clear() {
+  pending_.clear();
   ::SetWindowTextA(Handle(), "");
   lines_ = 0;
 }
 
-void Memo::AppendRaw(const std::string& text) {
+void Memo::ApplyHeldBack() {
+  std::string text;
+  text.swap(pending_);
   // Replacing the empty selection at the end inserts without rewriting the text before it.
   const LRESULT end = ::SendMessageA(Handle(), WM_GETTEXTLENGTH, 0, 0);
   ::SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
@@ -108,12 +237,15 @@ void Memo::AppendRaw(const std::string& text) {
 }
 
 void Memo::AddLine(const std::string& line) {
-  AppendRaw(lines_ == 0 ? line : "\r\n" + line);
+  if (lines_ > 0) pending_ += "\r\n";
+  pending_ += line;
   ++lines_;
+  ScheduleFlush();
 }
 
 std::string Memo::LastLine() const {
   if (lines_ == 0) return {};
+  // Reading the control applies the held-back text first.
   const LRESULT count = ::SendMessageA(Handle(), EM_GETLINECOUNT, 0, 0);
   const LRESULT start = ::SendMessageA(Handle(), EM_LINEINDEX, static_cast<WPARAM>(count - 1), 0);
   const LRESULT length = ::SendMessageA(Handle(), EM_LINELENGTH, static_cast<WPARAM>(start), 0);
@@ -130,7 +262,8 @@ void Memo::AppendToLastLine(const std::string& text) {
     AddLine(text);
     return;
   }
-  AppendRaw(text);
+  pending_ += text;
+  ScheduleFlush();
 }
 
 // ---- ProgressBar
@@ -140,11 +273,22 @@ void ProgressBar::Create(const Args& args) {
   c.style |= PBS_SMOOTH;
   CreateControl(PROGRESS_CLASSA, c);
   SetMax(100);
+  HoldBackChanges(kBarMinIntervalMs, kBarMaxIntervalMs);
 }
 
+void ProgressBar::ApplyHeldBack() {
+  positionPending_ = false;
+  ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(pendingPosition_), 0);
+}
+
+// Sent at once; the message applies a held-back position under the old range first.
 void ProgressBar::SetMax(int max) { ::SendMessageA(Handle(), PBM_SETRANGE32, 0, max); }
 
-void ProgressBar::SetPosition(int position) { ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0); }
+void ProgressBar::SetPosition(int position) {
+  pendingPosition_ = position;
+  positionPending_ = true;
+  ScheduleFlush();
+}
 
 int ProgressBar::Max() const { return static_cast<int>(::SendMessageA(Handle(), PBM_GETRANGE, FALSE, 0)); }
 

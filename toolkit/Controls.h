@@ -48,9 +48,50 @@ class CheckBox : public Control {
   void SetChecked(bool checked);
 };
 
+// A control that holds back changes and applies them at display rate: under Wine every change that
+// reaches the screen costs more than copying a small file (a scroll bar redraw alone costs milliseconds),
+// so a burst of changes should reach the window as one. Held-back changes are applied by a one-shot timer
+// of the control, at least minInterval apart and further apart when applying them proves costly (they
+// take at most a small share of the time). Every other message that reaches the control - a paint, or a
+// read from this program or another one - applies them first, so whoever looks sees the current state
+// and the order of changes is kept.
+class DeferredControl : public Control {
+ public:
+  DeferredControl() = default;
+  ~DeferredControl() override;
+
+  // Applies what was held back now.
+  void Flush();
+
+ protected:
+  // Routes the control's messages through Flush; call once the control exists.
+  void HoldBackChanges(DWORD minIntervalMs, DWORD maxIntervalMs);
+  // Call after holding back a change: makes sure it is applied in time.
+  void ScheduleFlush();
+  virtual bool HasHeldBack() const = 0;
+  virtual void ApplyHeldBack() = 0;
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR self);
+  void Unhook();
+  void CancelTimer();
+  DWORD Interval() const;
+
+  HWND hooked_ = nullptr;
+  bool timerArmed_ = false;
+  bool applying_ = false;
+  bool measuringPaint_ = false;  // the paint after an application counts towards its cost
+  DWORD lastApplied_ = 0;        // tick count
+  double cost_ = 0;              // seconds the last application took, with its paint
+  DWORD minInterval_ = 0;
+  DWORD maxInterval_ = 0;
+};
+
 // The multi-line log. Lines are separated by CR LF; adding a line or appending to the last one costs the
-// same whatever the log's length.
-class Memo : public Control {
+// same whatever the log's length. New text is shown at display rate (see DeferredControl), so that
+// thousands of lines a second reach the control in a few edits.
+class Memo : public DeferredControl {
  public:
   struct Args {
     HWND parent = nullptr;
@@ -70,22 +111,31 @@ class Memo : public Control {
   HBRUSH OnCtlColor(HDC dc) override;
 
  private:
-  void AppendRaw(const std::string& text);
+  bool HasHeldBack() const override { return !pending_.empty(); }
+  void ApplyHeldBack() override;
 
   GdiObject<HBRUSH> brush_;
   COLORREF textColor_ = 0;
   COLORREF backColor_ = 0;
   int lines_ = 0;
+  std::string pending_;  // text added since the last flush, appended to the control's text as it stands
 };
 
-// A progress bar with a 32-bit range.
-class ProgressBar : public Control {
+// A progress bar with a 32-bit range. A new position is shown at display rate (see DeferredControl).
+class ProgressBar : public DeferredControl {
  public:
   void Create(const Args& args);
   void SetMax(int max);
   void SetPosition(int position);
   int Max() const;
   int Position() const;
+
+ private:
+  bool HasHeldBack() const override { return positionPending_; }
+  void ApplyHeldBack() override;
+
+  bool positionPending_ = false;
+  int pendingPosition_ = 0;
 };
 
 }  // namespace tk

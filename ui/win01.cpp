@@ -12,6 +12,9 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// How often a run looks at its messages, in milliseconds.
+constexpr DWORD kLookIntervalMs = 30;
+
 const char kDefaultDestination[] = "C:\\Program Files\\Tarnwick";
 const char kLastRunKey[] = "\\Software\\Velmor\\Tarnwick";
 
@@ -199,6 +202,9 @@ void TForm1::BeginRun() {
 }
 
 void TForm1::EndRun() {
+  // The log and the bar show changes at display rate; the run's last lines ("Done") are shown now.
+  Memo1.Flush();
+  ProgressBar1.Flush();
   DirectoryEdit1.SetEnabled(true);
   UpGradeBtn.SetEnabled(true);
   InstallBtn.SetEnabled(true);
@@ -217,7 +223,16 @@ void TForm1::SetProgressMax(int max) { ProgressBar1.SetMax(max); }
 
 void TForm1::SetProgressPosition(int position) { ProgressBar1.SetPosition(position); }
 
-void TForm1::ProcessMessages() { tk::Application().ProcessMessages(); }
+void TForm1::ProcessMessages() {
+  // The run asks once per manifest line, thousands of times a second, and a look at the queue costs
+  // about as much as copying a small file: look at most once per frame of the screen. The log and the
+  // bar are painted (and their held-back changes applied) when the queue is looked at.
+  static DWORD lastLook = 0;
+  const DWORD now = ::GetTickCount();
+  if (now - lastLook < kLookIntervalMs) return;
+  lastLook = now;
+  tk::Application().ProcessMessages();
+}
 
 void TForm1::ShowMessage(const std::string& text) { tk::Application().ShowMessage(text); }
 

@@ -22,6 +22,24 @@ std::size_t RootLength(const std::string& path) {
   return 0;
 }
 
+// True when every name of the path is an ordinary one: not empty, not "." or "..", no wildcard or
+// reserved character, no trailing dot or blank (which the system drops), at most 255 characters. For such
+// a path a directory's existence implies that of every directory above it.
+bool IsPlainPath(const std::string& path, std::size_t root) {
+  std::size_t start = root;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t length = end - start;
+    if (length == 0 || length > kMaxNameLength) return false;
+    const char last = path[end - 1];
+    if (last == '.' || last == ' ') return false;
+    if (path.find_first_of("*?\"<>|:/", start) < end) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DirExists(const std::string& path) {
@@ -42,6 +60,14 @@ bool MakeDirPath(std::string path) {
   if (DirExists(path)) return true;
   if (path.back() != '\\') path += '\\';
   std::size_t start = RootLength(path);
+  // Usually only the last level is missing. When its parent exists, the walk below would find every
+  // level above present and create just the last one: do that straight away, without asking about each.
+  const std::string full = path.substr(0, path.size() - 1);
+  const std::size_t parentEnd = full.rfind('\\');
+  if (start > 0 && parentEnd != std::string::npos && parentEnd >= start && IsPlainPath(full, start) &&
+      DirExists(full.substr(0, parentEnd))) {
+    return ::CreateDirectoryA(full.c_str(), nullptr) != FALSE;
+  }
   // One level per pass, from the outermost missing directory inwards.
   while (start < path.size()) {
     const std::size_t slash = path.find('\\', start);
@@ -77,9 +103,9 @@ DWORD CALLBACK OnCopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE
   return PROGRESS_CONTINUE;
 }
 
-bool CopyWithPump(const std::string& source, const std::string& target, const CopyPump& pump) {
+bool CopyWithPump(const std::string& source, const std::string& target, const CopyPump& pump, DWORD flags) {
   CopyProgress progress{&pump, ::GetTickCount()};
-  return ::CopyFileExA(source.c_str(), target.c_str(), &OnCopyProgress, &progress, nullptr, 0) != FALSE;
+  return ::CopyFileExA(source.c_str(), target.c_str(), &OnCopyProgress, &progress, nullptr, flags) != FALSE;
 }
 
 void RemoveFile(const std::string& path) {
@@ -93,36 +119,79 @@ bool Fail(unsigned long* error, DWORD code) {
   return false;
 }
 
+bool IsExistsError(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
+
+// Copies to a name that did not exist, refusing to overwrite anything. A target found in place fails the
+// copy as existing (*exists is set). Any other failure takes back what the copy left at the target: the
+// system opens the source before it creates the target, so a file there is a partial copy of ours when
+// the source can be read - and somebody else's, left alone, when it cannot (the copy stopped at the
+// source before looking at the target). The source is opened with the least sharing a copy asks for,
+// so that doubt leaves a file alone; a directory is never ours.
+bool CopyToNewName(const std::string& source, const std::string& target, const CopyPump& pump, bool* exists,
+                   DWORD* code) {
+  *exists = false;
+  if (CopyWithPump(source, target, pump, COPY_FILE_FAIL_IF_EXISTS)) return true;
+  *code = ::GetLastError();
+  if (IsExistsError(*code)) {
+    *exists = true;
+    return false;
+  }
+  const DWORD left = ::GetFileAttributesA(target.c_str());
+  if (left == INVALID_FILE_ATTRIBUTES || (left & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const tk::FileHandle readable(
+      ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (readable) RemoveFile(target);
+  return false;
+}
+
+// Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
+// file to reserve the name: the copy itself refuses a name that is taken.
+unsigned g_tempCounter = 0;
+
+std::string TempName() {
+  if (g_tempCounter == 0) g_tempCounter = ::GetTickCount() ^ (::GetCurrentProcessId() << 8);
+  unsigned value = ++g_tempCounter & 0xFFFFu;
+  std::string hex;
+  do {
+    hex.insert(hex.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return "tws" + hex + ".tmp";
+}
+
 }  // namespace
 
 bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                        unsigned long* error) {
+  // Most targets are new: copy straight to the target (asking the file system first whether it exists
+  // costs about a fifth of a small file's copy under Wine).
+  bool exists = false;
+  DWORD code = 0;
+  if (CopyToNewName(source, target, pump, &exists, &code)) return true;
+  if (!exists) return Fail(error, code);
+
   const DWORD existing = ::GetFileAttributesA(target.c_str());
-  if (existing == INVALID_FILE_ATTRIBUTES) {
-    // Nothing to protect: copy straight to the target, and take back a partial copy if it fails.
-    if (CopyWithPump(source, target, pump)) return true;
-    const DWORD code = ::GetLastError();
-    if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveFile(target);
-    return Fail(error, code);
-  }
+  if (existing == INVALID_FILE_ATTRIBUTES) return Fail(error, ::GetLastError());
   // Windows refuses to replace a read-only file; a rename over it would not, so ask first.
   if (existing & FILE_ATTRIBUTE_DIRECTORY) return Fail(error, ERROR_ACCESS_DENIED);
   if (existing & FILE_ATTRIBUTE_READONLY) return Fail(error, ERROR_ACCESS_DENIED);
 
+  // The new copy goes to a new name in the same folder and replaces the target only once it is complete.
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
-  char temp[MAX_PATH] = {};
-  if (!::GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "tws", 0, temp)) return Fail(error, ::GetLastError());
-  if (!CopyWithPump(source, temp, pump)) {
-    const DWORD code = ::GetLastError();
-    RemoveFile(temp);
-    return Fail(error, code);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = folder + TempName();
+    if (!CopyToNewName(source, temp, pump, &exists, &code)) {
+      if (exists) continue;  // a name taken by someone else: try the next
+      return Fail(error, code);
+    }
+    if (!::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      code = ::GetLastError();
+      RemoveFile(temp);
+      return Fail(error, code);
+    }
+    return true;
   }
-  if (!::MoveFileExA(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const DWORD code = ::GetLastError();
-    RemoveFile(temp);
-    return Fail(error, code);
-  }
-  return true;
+  return Fail(error, ERROR_FILE_EXISTS);
 }
 
 std::string InOutErrorText(unsigned long code) {
