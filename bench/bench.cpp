@@ -67,16 +67,18 @@ bool Poll(const std::function<bool()>& condition, double timeoutSeconds) {
   }
 }
 
-// A visible top-level window of the process with exactly this caption.
-HWND VisibleWindow(DWORD processId, const char* caption) {
+// A top-level window of the process with exactly this caption; only a visible one when visible is set.
+HWND WindowOf(DWORD processId, const char* caption, bool visible) {
   HWND window = nullptr;
   while ((window = ::FindWindowExA(nullptr, window, nullptr, caption)) != nullptr) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && ::IsWindowVisible(window)) return window;
+    if (owner == processId && (!visible || ::IsWindowVisible(window))) return window;
   }
   return nullptr;
 }
+
+HWND VisibleWindow(DWORD processId, const char* caption) { return WindowOf(processId, caption, true); }
 
 SIZE_T PeakWorkingSet(HANDLE process) {
   PROCESS_MEMORY_COUNTERS counters = {};
@@ -197,6 +199,10 @@ RunTimes InstallRun(const Payload& payload, const std::string& destination) {
   ::WaitForInputIdle(setup.Get(), 5000);
   ::Sleep(200);
 
+  // The completion dialog exists, hidden, from the start. Every question about another process's window
+  // is a request to the wineserver that both programs share, so the polling asks two cheap ones a
+  // millisecond (the button's state, the dialog's visibility) and the costly ones four times a second.
+  const HWND dialog = WindowOf(setup.Id(), kDoneCaption, false);
   RunTimes times;
   bool sawDisabled = false;
   double lastBoxCheck = 0;
@@ -206,17 +212,21 @@ RunTimes InstallRun(const Payload& payload, const std::string& destination) {
   const bool finished = Poll(
       [&] {
         const double now = Now();
-        if (!sawDisabled && !::IsWindowEnabled(install)) {
-          sawDisabled = true;
-          times.toStart = now - start;
+        if (times.toEnd == 0) {
+          const bool enabled = ::IsWindowEnabled(install) != FALSE;
+          if (!sawDisabled && !enabled) {
+            sawDisabled = true;
+            times.toStart = now - start;
+          } else if (sawDisabled && enabled) {
+            times.toEnd = now - start;
+          }
         }
-        if (sawDisabled && times.toEnd == 0 && ::IsWindowEnabled(install)) times.toEnd = now - start;
-        if (VisibleWindow(setup.Id(), kDoneCaption)) {
+        if (dialog ? ::IsWindowVisible(dialog) != FALSE : VisibleWindow(setup.Id(), kDoneCaption) != nullptr) {
           times.toDialog = now - start;
           if (times.toEnd == 0) times.toEnd = times.toDialog;
           return true;
         }
-        if (now - lastBoxCheck > 0.1) {
+        if (now - lastBoxCheck > 0.25) {
           lastBoxCheck = now;
           if (!setup.IsRunning()) {
             failure = setup.Describe();

@@ -52,8 +52,8 @@ class KnownFolders {
     if (DirExists(path) || MakeDirPath(path)) known_.insert(path);
   }
 
-  // After a failed copy into a folder taken from the list: true when the folder has gone and was made
-  // again, so that the copy is worth another try.
+  // After a failed copy into a folder taken from the list: true when the folder had gone; it is then made
+  // again as for a folder never seen, and the copy is worth another try.
   bool Lost(const std::string& path) {
     if (DirExists(path)) return false;
     known_.erase(path);
