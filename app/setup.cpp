@@ -1,6 +1,8 @@
 // The installer's entry point: brings the process up in a fixed order and runs the message loop.
 #include <windows.h>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
 #include <string>
 
@@ -24,6 +26,14 @@ void RestrictDllSearchPath() {
 }
 
 }  // namespace
+
+// std::terminate is reached only past the top-level handler: an exception of no standard kind, or one
+// leaving a noexcept function. The library's default handler would print the exception's type to a
+// console that a windowed program does not have, and it links the C++ demangler in for that (about a
+// tenth of the program); stopping at once is all that is left to do.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RestrictDllSearchPath();

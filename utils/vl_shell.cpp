@@ -71,11 +71,11 @@ std::string GetProgramsDir() { return ShellFolder("Programs", CSIDL_PROGRAMS); }
 bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
                     const std::string& arguments, const std::string& description, DWORD* error) {
   tk::ComPtr<IShellLinkA> link;
-  HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                      IID_IShellLinkA, link.ReceiveVoid());
+  HRESULT result = ::CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                      __uuidof(IShellLinkA), link.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
   tk::ComPtr<IPersistFile> file;
-  result = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  result = link->QueryInterface(__uuidof(IPersistFile), file.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
 
   // A property the link refused (a path too long for it) would make a shortcut that opens the wrong thing
