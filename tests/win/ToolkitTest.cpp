@@ -1,5 +1,12 @@
-// The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels.
+// The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels,
+// button glyphs.
 #include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +15,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -126,6 +134,66 @@ TEST_F(ToolkitTest, LabelsPaintTheirWholeTextOverTheBackground) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// Pixels of a size x size picture drawn by draw onto white.
+std::vector<COLORREF> DrawnOnWhite(int size, const std::function<void(HDC)>& draw) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, size, size, WHITENESS);
+  draw(dc);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// The glyph resource has two frames (normal, disabled); the button wants six states, the disabled one
+// fourth, with magenta shown as the button's face.
+TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
+  tk::Button button;
+  button.Create(tk::Button::Args{form.Handle(), tk::Bounds{10, 150, 97, 27}, "&Install", IDB_GLYPH_INSTALL});
+  BUTTON_IMAGELIST list{};
+  ASSERT_TRUE(SendMessageA(button.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)));
+  ASSERT_NE(list.himl, nullptr);
+  ASSERT_EQ(ImageList_GetImageCount(list.himl), 6);
+  int size = 0, height = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(list.himl, &size, &height));
+  ASSERT_EQ(size, height);
+
+  HBITMAP strip = static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_GLYPH_INSTALL), IMAGE_BITMAP, size * 2, size, 0));
+  ASSERT_NE(strip, nullptr);
+  const auto frame = [&](int index) {
+    return DrawnOnWhite(size, [&](HDC dc) {
+      HDC source = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(source, strip);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const COLORREF c = GetPixel(source, index * size + x, y) & 0xFFFFFF;
+          if (c != RGB(255, 0, 255)) SetPixel(dc, x, y, c);
+        }
+      SelectObject(source, old);
+      DeleteDC(source);
+    });
+  };
+  const std::vector<COLORREF> normal = frame(0), disabled = frame(1);
+  ASSERT_NE(normal, disabled);
+  ASSERT_NE(std::count(normal.begin(), normal.end(), RGB(255, 255, 255)), 0) << "the glyph has no transparent part";
+
+  const int kDisabledState = 3;
+  for (int state = 0; state < 6; ++state) {
+    const auto drawn =
+        DrawnOnWhite(size, [&](HDC dc) { ImageList_Draw(list.himl, state, dc, 0, 0, ILD_NORMAL); });
+    EXPECT_TRUE(drawn == (state == kDisabledState ? disabled : normal)) << "state " << state;
+  }
+  DeleteObject(strip);
 }
 
 }  // namespace
