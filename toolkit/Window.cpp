@@ -267,35 +267,36 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Container::PaintTo(HDC target, const RECT& area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return;
-  // One off-screen buffer per paint: the background, then each graphic control, then one copy to the
-  // screen, so that nothing flickers however many layers overlap.
+  const int width = area.right - area.left;
+  if (width <= 0 || area.bottom <= area.top) return;
+  // The area is painted in bands, each into an off-screen buffer (the background, then each graphic
+  // control, then one copy to the screen), so that nothing flickers however many layers overlap. A
+  // buffer for a whole maximised window would take megabytes for the moment of one paint; a band of
+  // rows takes a few hundred kilobytes and costs no more time.
+  constexpr int kBandRows = 64;
   MemoryDC buffer(::CreateCompatibleDC(target));
-  GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, height));
-  HDC dc = target;
+  GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, std::min<int>(kBandRows, area.bottom - area.top)));
   std::unique_ptr<SelectObjectScope> selected;
-  if (buffer && bitmap) {
-    selected = std::make_unique<SelectObjectScope>(buffer.Get(), bitmap.Get());
-    dc = buffer.Get();
-    ::SetViewportOrgEx(dc, -area.left, -area.top, nullptr);
-  }
-  {
-    GdiObject<HBRUSH> background(::CreateSolidBrush(ColorToRGB(color_)));
-    ::FillRect(dc, &area, background.Get());
-  }
-  for (GraphicControl* g : graphics_) {
-    RECT overlap;
-    const RECT box = g->PaintRect();
-    if (!g->Visible() || !::IntersectRect(&overlap, &box, &area)) continue;
-    SavedDCState state(dc);
-    ::IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
-    SelectObjectScope font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
-    g->Paint(dc);
-  }
-  if (dc != target) {
-    ::SetViewportOrgEx(dc, 0, 0, nullptr);
-    ::BitBlt(target, area.left, area.top, width, height, dc, 0, 0, SRCCOPY);
+  if (buffer && bitmap) selected = std::make_unique<SelectObjectScope>(buffer.Get(), bitmap.Get());
+  GdiObject<HBRUSH> background(::CreateSolidBrush(ColorToRGB(color_)));
+  for (int top = area.top; top < area.bottom; top += kBandRows) {
+    const RECT band{area.left, top, area.right, std::min<int>(top + kBandRows, area.bottom)};
+    HDC dc = selected ? buffer.Get() : target;
+    if (selected) ::SetViewportOrgEx(dc, -band.left, -band.top, nullptr);
+    ::FillRect(dc, &band, background.Get());
+    for (GraphicControl* g : graphics_) {
+      RECT overlap;
+      const RECT box = g->PaintRect();
+      if (!g->Visible() || !::IntersectRect(&overlap, &box, &band)) continue;
+      SavedDCState state(dc);
+      ::IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
+      SelectObjectScope font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+      g->Paint(dc);
+    }
+    if (dc != target) {
+      ::SetViewportOrgEx(dc, 0, 0, nullptr);
+      ::BitBlt(target, band.left, band.top, width, band.bottom - band.top, dc, 0, 0, SRCCOPY);
+    }
   }
 }
 

@@ -545,10 +545,17 @@ TEST(GradientInWindow, FillsTheAreaAboveThePanelAndRepaintsWhollyOnResize) {
 
   const DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(host.Handle(), GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(::GetWindowLongPtrA(host.Handle(), GWL_EXSTYLE));
-  const SIZE sizes[] = {{400, 300}, {640, 360}, {300, 200}, {500, 420}};
-  for (const SIZE& size : sizes) {
+  // Horizontal bands move with the width; vertical ones with the height, across the rows in which the
+  // window is painted piece by piece.
+  const struct { TGradientStyle style; SIZE size; } cases[] = {
+      {gsHorizontal, {400, 300}}, {gsHorizontal, {640, 360}}, {gsHorizontal, {300, 200}},
+      {gsHorizontal, {500, 420}}, {gsVertical, {500, 420}},   {gsVertical, {400, 333}}};
+  for (const auto& c : cases) {
+    const SIZE& size = c.size;
+    gradient.SetStyle(c.style);
     std::ostringstream name;
-    name << "case: client " << size.cx << "x" << size.cy;
+    name << "case: " << (c.style == gsVertical ? "vertical" : "horizontal") << ", client " << size.cx << "x"
+         << size.cy;
     SCOPED_TRACE(name.str());
     RECT outer{0, 0, size.cx, size.cy};
     ::AdjustWindowRectEx(&outer, style, FALSE, exStyle);
