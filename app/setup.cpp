@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <string>
 

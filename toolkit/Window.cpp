@@ -272,7 +272,7 @@ void Container::PaintTo(HDC target, const RECT& area) {
   // The area is painted in bands, each into an off-screen buffer (the background, then each graphic
   // control, then one copy to the screen), so that nothing flickers however many layers overlap. A
   // buffer for a whole maximised window would take megabytes for the moment of one paint; a band of
-  // rows takes a few hundred kilobytes and costs no more time.
+  // rows takes a few hundred kilobytes.
   constexpr int kBandRows = 64;
   MemoryDC buffer(::CreateCompatibleDC(target));
   GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, std::min<int>(kBandRows, area.bottom - area.top)));
