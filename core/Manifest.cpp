@@ -151,7 +151,11 @@ std::optional<ManifestItem> ParseItemLine(const std::string& rawLine) {
 
   ManifestItem item{rawLine[first], std::string()};
   // Positions are counted after trimming: kind at 1, separator at 2, path from 3.
-  if (last - first > 2) item.path.assign(rawLine, first + 2, std::min(last - first - 2, kMaxItemPathLength));
+  if (last - first > 2) {
+    const std::size_t length = last - first - 2;
+    item.path.assign(rawLine, first + 2, std::min(length, kMaxItemPathLength));
+    item.cut = length > kMaxItemPathLength;
+  }
   return item;
 }
 

@@ -88,11 +88,13 @@ inline constexpr std::size_t kMaxItemPathLength = 255;
 struct ManifestItem {
   char kind;
   std::string path;  // relative, no leading backslash; may be empty
+  bool cut = false;  // the line went on past kMaxItemPathLength: path is only the start of what it names
 };
 
 // Classifies one line as read by ReadLine: trims characters with codes up to 32 from both ends; an
 // empty result is no item. Otherwise the kind is the first character, the second is a separator that
-// is not examined, and the path is the text from the third character on, cut to kMaxItemPathLength.
+// is not examined, and the path is the text from the third character on, cut to kMaxItemPathLength
+// (and then marked as cut).
 std::optional<ManifestItem> ParseItemLine(const std::string& rawLine);
 
 }  // namespace core

@@ -297,8 +297,7 @@ class Checker {
 
     // The kind is the first character above a blank, so its first occurrence is where the item starts.
     const std::size_t kindAt = line.text.find(item->kind);
-    const bool cut = item->path.size() == kMaxItemPathLength &&
-                     HasText(line.text.substr(std::min(line.text.size(), kindAt + 2 + kMaxItemPathLength)));
+    const bool cut = item->cut;
     const char separator = item->path.empty() ? ' ' : line.text[kindAt + 1];
     switch (kind) {
       case ItemKind::Other:
@@ -353,12 +352,14 @@ class Checker {
     if (cut) {
       Add(number, Severity::Error,
           "the path is longer than " + std::to_string(kMaxItemPathLength) +
-              " characters: the installer cuts it after " + Quote(item.path.substr(item.path.size() - 30)));
+              " characters (it goes on after " + Quote(item.path.substr(item.path.size() - 30)) +
+              "): the installer refuses the item and logs \"Error\"");
       return true;
     }
     if (item.path.find(':') != std::string::npos) {
       Add(number, Severity::Error,
-          "':' in " + Quote(item.path) + ": paths are relative and the installer appends them to the destination");
+          "':' in " + Quote(item.path) +
+              ": paths are relative to the destination; the installer refuses the item and logs \"Error\"");
       return true;
     }
     if (static_cast<unsigned char>(separator) > 32) {
@@ -382,7 +383,6 @@ class Checker {
               "cannot create a folder named with a doubled backslash (it logs \"Error\")");
       return;
     }
-    destinationMade_ = true;
     const std::string key = FoldCase(LookupKey(item.path));
     const auto [first, isNew] = folderLines_.emplace(key, number);
     if (!isNew) {
@@ -410,18 +410,6 @@ class Checker {
               " starts with a backslash: the destination already ends with one; Windows accepts the "
               "doubled backslash, but write the path without it");
     }
-
-    // The installer creates the folder of a file item itself, but not the destination for a top-level file.
-    std::string folder = DirectoryPart(item.path);
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.empty() && !destinationMade_) {
-      Add(number, Severity::Error,
-          Quote(item.path) +
-              " is copied to the top of the destination before any folder item: on a first install the "
-              "destination does not exist yet and the copy fails; put a folder item before it (a bare \"D\" "
-              "line creates the destination)");
-    }
-    destinationMade_ = true;
 
     const std::string key = LookupKey(item.path);
     const std::string folded = FoldCase(key);
@@ -468,10 +456,13 @@ class Checker {
   void CheckTotals() {
     CheckSummary& s = result_.summary;
     if (s.countRead && s.count != static_cast<std::int64_t>(s.files) && !lfOnly_) {
-      Add(countLine_ > 0 ? countLine_ : 1, Severity::Warning,
+      // Fewer items than announced look like a cut file to the installer: it reports the run as failed.
+      const bool missing = s.count > static_cast<std::int64_t>(s.files);
+      Add(countLine_ > 0 ? countLine_ : 1, missing ? Severity::Error : Severity::Warning,
           "the count is " + std::to_string(s.count) + " but there " + (s.files == 1 ? "is " : "are ") +
-              Plural(s.files, "file item", "file items") + ": the progress bar " +
-              (s.count > static_cast<std::int64_t>(s.files) ? "ends short of full" : "is full before the last file"));
+              Plural(s.files, "file item", "file items") +
+              (missing ? ": the installer takes the manifest for incomplete, logs \"Error\" and reports the run as failed"
+                       : ": the progress bar is full before the last file"));
     }
     if (s.directories + s.files == 0 && !lfOnly_ && s.countRead) {
       Add(0, Severity::Warning, "the manifest lists no items: the installer installs nothing");
@@ -504,7 +495,6 @@ class Checker {
   std::map<std::string, int> folderLines_;                 // folded folder path -> its first line
   std::map<std::string, FileUse> fileLines_;               // folded file path -> its first use
   std::map<std::string, FileUse> firstFileUnder_;          // folded folder -> first file item inside it
-  bool destinationMade_ = false;
   bool lfOnly_ = false;
   std::size_t harmlessLfLines_ = 0;
   int firstHarmlessLf_ = 0;

@@ -34,6 +34,40 @@ bool HasParentComponent(const std::string& relativePath) {
   return false;
 }
 
+bool IsRefusedItemPath(const std::string& relativePath) {
+  if (HasParentComponent(relativePath) || relativePath.find(':') != std::string::npos) return true;
+  for (const char c : relativePath) {
+    if (static_cast<unsigned char>(c) < 32) return true;
+  }
+  return false;
+}
+
+std::string PrintableText(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsAbsoluteDestination(const std::string& path) {
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && isLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;
+  if (path.compare(0, 2, "\\\\") != 0) return false;
+  // "\\server\share": both names present. "\\.\" and "\\?\" name devices and raw paths, no share.
+  const std::size_t serverEnd = path.find('\\', 2);
+  if (serverEnd == std::string::npos || serverEnd == 2) return false;
+  const std::string server = path.substr(2, serverEnd - 2);
+  if (server == "." || server == "?") return false;
+  const std::size_t shareEnd = path.find('\\', serverEnd + 1);
+  return (shareEnd == std::string::npos ? path.size() : shareEnd) > serverEnd + 1;
+}
+
 bool IsTestSwitch(const std::vector<std::string>& args) {
   return args.size() == 1 && args[0] == "/t";
 }

@@ -18,6 +18,21 @@ std::string FileNameWithoutExtension(const std::string& path);
 // True when a relative path has a ".." component, i.e. could leave the directory it is joined to.
 bool HasParentComponent(const std::string& relativePath);
 
+// True when a manifest item's path must not be joined to a folder: a ".." component, a colon (a drive,
+// "C:x", or a stream "a.txt:s") or a control character (the system would cut the name at a NUL).
+bool IsRefusedItemPath(const std::string& relativePath);
+
+// The text with every control character (codes below 32) shown as '?', for the log.
+std::string PrintableText(std::string text);
+
+// The text without blanks and tabs at either end.
+std::string TrimBlanks(const std::string& text);
+
+// True for a full destination path: a drive ("C:\...") or a network share ("\\server\share" with
+// anything after it). A path relative to the current folder or drive ("Tarnwick", "C:Tarnwick",
+// "\\Tarnwick") would put the installation wherever the installer was started from.
+bool IsAbsoluteDestination(const std::string& path);
+
 // The "/t" switch counts only as the sole argument, spelt exactly so (case-sensitive).
 // args are the arguments after the program name.
 bool IsTestSwitch(const std::vector<std::string>& args);

@@ -358,7 +358,10 @@ void Form::CreateForm(const Args& args) {
   if (args.clientSize) ::AdjustWindowRectEx(&outer, args.style, FALSE, args.exStyle);
   if (args.centred) {
     RECT work;
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    // Without a work area (the call can fail), centre on the primary screen.
+    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+      work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    }
     const int w = outer.right - outer.left, h = outer.bottom - outer.top;
     outer.left = work.left + ((work.right - work.left) - w) / 2;
     outer.top = work.top + ((work.bottom - work.top) - h) / 2;

@@ -65,11 +65,27 @@ class KnownFolders {
   std::unordered_set<std::string> known_;
 };
 
+// The folder text without its trailing backslashes, the form the known folders are kept in.
+std::string WithoutTrailingBackslashes(std::string path) {
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+std::string FileCount(std::int32_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
 }  // namespace
 
 bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode) {
-  if (view.Destination().empty()) {
+  const std::string typed = core::TrimBlanks(view.Destination());
+  if (typed.empty()) {
     view.ShowMessage(kEmptyDestinationMessage);
+    return false;
+  }
+  // A relative path would be taken from the current folder: the distribution itself.
+  if (!core::IsAbsoluteDestination(typed)) {
+    view.ShowMessage(kRelativeDestinationMessage);
     return false;
   }
   RunScope scope(view);
@@ -78,14 +94,12 @@ bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode)
     const auto file = OpenReadOnly(sourceDir + "setup.ini");
     core::ManifestReader manifest(*file);
 
-    std::string destination = view.Destination();
-    if (destination.back() != '\\') {
-      destination += '\\';
-      view.SetDestination(destination);
-    }
+    const std::string destination = core::WithTrailingBackslash(typed);
+    if (destination != view.Destination()) view.SetDestination(destination);
 
     // A negative count would make an empty bar; the bar takes 32-bit ranges, so large counts work.
-    view.SetProgressMax(std::max<std::int32_t>(manifest.ReadCount(), 0));
+    const std::int32_t count = manifest.ReadCount();
+    view.SetProgressMax(std::max<std::int32_t>(count, 0));
     int counter = 0;
     KnownFolders folders;
 
@@ -94,47 +108,52 @@ bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode)
       const auto item = core::ParseItemLine(manifest.ReadLine());
       if (!item) continue;
       const core::ItemKind kind = core::KindOf(item->kind);
-      // A ".." component would reach outside the destination and the source: such a line does nothing.
-      const bool escapes = core::HasParentComponent(item->path);
-      switch (kind) {
-        case core::ItemKind::Directory: {
-          view.AddLogLine("Create sub-dir \"" + destination + item->path + "\" .. ");
-          const bool made = !escapes && MakeDirPath(destination + item->path);
-          if (made) folders.Add(destination + item->path);
-          view.AppendToLastLogLine(made ? "Ok" : "Error");
-          break;
-        }
-        case core::ItemKind::KeepFile:
-        case core::ItemKind::ReplaceFile: {
-          view.AddLogLine("copying file " + item->path + " .. ");
-          const std::string target = destination + item->path;
-          if (escapes) {
-            view.AppendToLastLogLine("Error");
-            clean = false;
-          } else {
-            std::string folder = core::DirectoryPart(item->path);
-            if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-            const std::string folderPath = folder.empty() ? std::string() : destination + folder;
-            const bool known = !folder.empty() && folders.Contains(folderPath);
-            if (!folder.empty() && !known) folders.Ensure(folderPath);
-            const auto copy = [&] {
-              return CopyFileReplacing(sourceDir + item->path, target, [&view] { view.ProcessMessages(); });
-            };
-            if (mode == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
-              view.AppendToLastLogLine("Skip");
-            } else if (copy() || (known && folders.Lost(folderPath) && copy())) {
-              view.AppendToLastLogLine("Ok");
-            } else {
-              view.AppendToLastLogLine("Error");
-              clean = false;
-            }
-          }
-          view.SetProgressPosition(++counter);
-          break;
-        }
-        case core::ItemKind::Other:
-          break;
+      if (kind == core::ItemKind::Other) continue;
+      // Such a line does nothing: a cut path names another file than the one meant; "..", a colon or a
+      // control character would reach outside the destination or name something else than the log shows.
+      const bool refused = item->cut || core::IsRefusedItemPath(item->path);
+      // A NUL would end the log's text at this line and hide every later one.
+      const std::string shown = core::PrintableText(item->path);
+      if (kind == core::ItemKind::Directory) {
+        view.AddLogLine("Create sub-dir \"" + destination + shown + "\" .. ");
+        const bool made = !refused && MakeDirPath(destination + item->path);
+        if (made) folders.Add(destination + item->path);
+        if (!made) clean = false;
+        view.AppendToLastLogLine(made ? "Ok" : "Error");
+        continue;
       }
+
+      view.AddLogLine("copying file " + shown + " .. ");
+      const std::string target = destination + item->path;
+      if (refused) {
+        view.AppendToLastLogLine("Error");
+        clean = false;
+      } else {
+        // A top-level file's folder is the destination itself, made like any other.
+        const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item->path));
+        const bool known = folders.Contains(folderPath);
+        if (!known) folders.Ensure(folderPath);
+        const auto copy = [&] {
+          return CopyFileReplacing(sourceDir + item->path, target, [&view] { view.ProcessMessages(); });
+        };
+        if (mode == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
+          view.AppendToLastLogLine("Skip");
+        } else if (copy() || (known && folders.Lost(folderPath) && copy())) {
+          view.AppendToLastLogLine("Ok");
+        } else {
+          view.AppendToLastLogLine("Error");
+          clean = false;
+        }
+      }
+      view.SetProgressPosition(++counter);
+    }
+
+    // The manifest ended before the items its count announces: a cut download, LF-only line ends or an
+    // early Ctrl+Z. What is installed is incomplete.
+    if (counter < count) {
+      view.AddLogLine("setup.ini lists " + FileCount(count) + ", found " + std::to_string(counter) + " .. ");
+      view.AppendToLastLogLine("Error");
+      clean = false;
     }
   }  // the manifest is closed here
   view.AddLogLine("Done");

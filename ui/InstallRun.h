@@ -26,9 +26,13 @@ class InstallView {
 inline constexpr const char* kSetupErrorsWarning = "Warning : during setup was some errors !\rSee log";
 inline constexpr const char* kEmptyDestinationMessage =
     "Please enter the destination path, for example C:\\Program Files\\Tarnwick.";
+inline constexpr const char* kRelativeDestinationMessage =
+    "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
+    "C:\\Program Files\\Tarnwick.";
 
-// Runs sourceDir + "setup.ini" against the view's destination; returns true when every copy succeeded.
-// With an empty destination nothing is touched and the result is false. A manifest that cannot be opened
+// Runs sourceDir + "setup.ini" against the view's destination (blanks around it ignored); returns true
+// when every item succeeded and the manifest held as many file items as its count says. With an empty or
+// relative destination nothing is touched and the result is false. A manifest that cannot be opened
 // or read, or whose count is not a number, ends the run with InOutError / core::ManifestError after the
 // controls are enabled again.
 bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode);

@@ -173,6 +173,9 @@ void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
 void TForm1::ExitBtnClick() { Close(); }
 
 bool TForm1::DoSetup(SetupMode mode) {
+  // The run lets the window's messages through, and a click sent straight to a disabled button still
+  // reaches its handler: a second run inside the first would clear the log and copy over the first.
+  if (running_) return false;
   bool clean = false;
   {
     running_ = true;

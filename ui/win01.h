@@ -15,7 +15,8 @@ class TForm1 : public tk::Form, private InstallView {
  public:
   TForm1();
 
-  // Runs the manifest in the given mode; true when every copy succeeded.
+  // Runs the manifest in the given mode; true when every item succeeded. Called during a run (from a
+  // message let through by it) it does nothing and returns false.
   bool DoSetup(SetupMode mode);
 
   // Controls, in the window's child order. The gradient comes first: it paints behind everything else.

@@ -43,8 +43,9 @@ bool IsPlainPath(const std::string& path, std::size_t root) {
 }  // namespace
 
 bool DirExists(const std::string& path) {
-  // The search would treat these as patterns and report whatever matches them.
-  if (path.find_first_of("*?") != std::string::npos) return false;
+  // The search would treat these as patterns and report whatever matches them (Windows also takes '<',
+  // '>' and '"' as wildcards, Wine does not).
+  if (path.find_first_of("*?<>\"") != std::string::npos) return false;
   WIN32_FIND_DATAA data;
   tk::FindHandle find(::FindFirstFileA(path.c_str(), &data));
   return find.Valid() && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -66,7 +67,8 @@ bool MakeDirPath(std::string path) {
   const std::size_t parentEnd = full.rfind('\\');
   if (start > 0 && parentEnd != std::string::npos && parentEnd >= start && IsPlainPath(full, start) &&
       DirExists(full.substr(0, parentEnd))) {
-    return ::CreateDirectoryA(full.c_str(), nullptr) != FALSE;
+    // Given with a trailing backslash, an existing directory was not found above: it may be there.
+    return ::CreateDirectoryA(full.c_str(), nullptr) || DirExists(full);
   }
   // One level per pass, from the outermost missing directory inwards.
   while (start < path.size()) {
@@ -75,7 +77,8 @@ bool MakeDirPath(std::string path) {
     if (slash == std::string::npos || slash - start > kMaxNameLength) return false;
     const std::string prefix = path.substr(0, slash);
     if (!prefix.empty() && !DirExists(prefix)) {
-      if (!::CreateDirectoryA(prefix.c_str(), nullptr)) return false;
+      // Someone else may have made it in the meantime: that is as good.
+      if (!::CreateDirectoryA(prefix.c_str(), nullptr) && !DirExists(prefix)) return false;
     }
     start = slash + 1;
   }
@@ -121,29 +124,6 @@ bool Fail(unsigned long* error, DWORD code) {
 
 bool IsExistsError(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
-// Copies to a name that did not exist, refusing to overwrite anything. A target found in place fails the
-// copy as existing (*exists is set). Any other failure takes back what the copy left at the target: the
-// system opens the source before it creates the target, so a file there is a partial copy of ours when
-// the source can be read - and somebody else's, left alone, when it cannot (the copy stopped at the
-// source before looking at the target). The source is opened with the least sharing a copy asks for,
-// so that doubt leaves a file alone; a directory is never ours.
-bool CopyToNewName(const std::string& source, const std::string& target, const CopyPump& pump, bool* exists,
-                   DWORD* code) {
-  *exists = false;
-  if (CopyWithPump(source, target, pump, COPY_FILE_FAIL_IF_EXISTS)) return true;
-  *code = ::GetLastError();
-  if (IsExistsError(*code)) {
-    *exists = true;
-    return false;
-  }
-  const DWORD left = ::GetFileAttributesA(target.c_str());
-  if (left == INVALID_FILE_ATTRIBUTES || (left & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  const tk::FileHandle readable(
-      ::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (readable) RemoveFile(target);
-  return false;
-}
-
 // Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
 // file to reserve the name: the copy itself refuses a name that is taken.
 unsigned g_tempCounter = 0;
@@ -159,39 +139,54 @@ std::string TempName() {
   return "tws" + hex + ".tmp";
 }
 
+// Copies source to a new temporary name in folder; *temp receives the name. The copy refuses a name that
+// is taken, so whatever a failed copy left at the name is a partial copy of ours and is removed.
+bool CopyToTemporary(const std::string& source, const std::string& folder, const CopyPump& pump,
+                     std::string* temp, DWORD* code) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = folder + TempName();
+    if (CopyWithPump(source, *temp, pump, COPY_FILE_FAIL_IF_EXISTS)) return true;
+    *code = ::GetLastError();
+    if (IsExistsError(*code)) continue;  // a name taken by someone else: try the next
+    RemoveFile(*temp);
+    return false;
+  }
+  *code = ERROR_FILE_EXISTS;
+  return false;
+}
+
 }  // namespace
 
 bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                        unsigned long* error) {
-  // Most targets are new: copy straight to the target (asking the file system first whether it exists
-  // costs about a fifth of a small file's copy under Wine).
-  bool exists = false;
-  DWORD code = 0;
-  if (CopyToNewName(source, target, pump, &exists, &code)) return true;
-  if (!exists) return Fail(error, code);
-
-  const DWORD existing = ::GetFileAttributesA(target.c_str());
-  if (existing == INVALID_FILE_ATTRIBUTES) return Fail(error, ::GetLastError());
-  // Windows refuses to replace a read-only file; a rename over it would not, so ask first.
-  if (existing & FILE_ATTRIBUTE_DIRECTORY) return Fail(error, ERROR_ACCESS_DENIED);
-  if (existing & FILE_ATTRIBUTE_READONLY) return Fail(error, ERROR_ACCESS_DENIED);
-
-  // The new copy goes to a new name in the same folder and replaces the target only once it is complete.
+  // The copy goes to a new name beside the target and takes the target's name only once it is complete:
+  // a run stopped in the middle (killed, power gone) leaves no partial file under the name, which a later
+  // Update would keep as installed.
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = folder + TempName();
-    if (!CopyToNewName(source, temp, pump, &exists, &code)) {
-      if (exists) continue;  // a name taken by someone else: try the next
-      return Fail(error, code);
-    }
-    if (!::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  std::string temp;
+  DWORD code = 0;
+  if (!CopyToTemporary(source, folder, pump, &temp, &code)) return Fail(error, code);
+
+  // Most targets are new: the rename without replacing succeeds at once (asking the file system first
+  // whether the target exists would cost a fifth of a small file's copy under Wine).
+  if (::MoveFileExA(temp.c_str(), target.c_str(), 0)) return true;
+  code = ::GetLastError();
+  if (IsExistsError(code)) {
+    const DWORD existing = ::GetFileAttributesA(target.c_str());
+    // The system's own copy refuses to overwrite a read-only or hidden file; a rename over it would not,
+    // so ask first.
+    if (existing == INVALID_FILE_ATTRIBUTES) {
       code = ::GetLastError();
-      RemoveFile(temp);
-      return Fail(error, code);
+    } else if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
+      code = ERROR_ACCESS_DENIED;
+    } else if (::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return true;
+    } else {
+      code = ::GetLastError();
     }
-    return true;
   }
-  return Fail(error, ERROR_FILE_EXISTS);
+  RemoveFile(temp);
+  return Fail(error, code);
 }
 
 std::string InOutErrorText(unsigned long code) {

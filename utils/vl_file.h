@@ -17,19 +17,21 @@ bool DirExists(const std::string& path);
 // True when path names an existing file that is not a directory.
 bool FileExists(const std::string& path);
 
-// Creates every missing directory of path, outermost first. True when all of them exist at the end (or
-// the path is empty); false at the first directory that could not be created, or when a name in the path
-// is longer than 255 characters. Directories created before a failure stay.
+// Creates every missing directory of path, outermost first; the path may end with a backslash. True when
+// all of them exist at the end (or the path is empty); false at the first directory that could not be
+// created, or when a name in the path is longer than 255 characters. Directories created before a failure
+// stay.
 bool MakeDirPath(std::string path);
 
 // Called now and then during a long copy so that the window can repaint.
 using CopyPump = std::function<void()>;
 
-// Copies source to target, replacing an existing target only once the new copy is complete: an existing
-// target is copied over through a temporary file in the same folder, so a failed copy (disk full, source
-// gone) leaves the old file as it was. A read-only or locked target is not replaced. Attributes and time
-// stamps are those the system's copy gives. On failure returns false with the system's error code in
-// *error (when given); no temporary file is left behind.
+// Copies source to target through a temporary file in the target's folder ("tws*.tmp"), which takes the
+// target's name only once the copy is complete: a failed copy (disk full, source gone) leaves an existing
+// target as it was, and a copy cut short (the process killed) leaves nothing under the target's name. A
+// read-only, hidden or locked target is not replaced. Attributes and time stamps are those the system's
+// copy gives. On failure returns false with the system's error code in *error (when given); no temporary
+// file is left behind.
 bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                        unsigned long* error = nullptr);
 

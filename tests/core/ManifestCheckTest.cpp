@@ -117,15 +117,14 @@ TEST(ManifestCheck, LineEndsAndCtrlZ) {
       {lfOnly, {{1, E, "LF-only line ends"}, {0, N, "line ends are fixed"}}},
       // The lone LF merges two items into one that copies nothing the author meant.
       {joined,
-       {{1, W, "count is 3 but there are 2 file items"},
+       {{1, E, "count is 3 but there are 2 file items"},
         {4, E, "reads lines 4 to 5 as one line"},
         {0, W, "\"doc\\index.htm\" is in the distribution folder but not listed"},
         {0, W, "\"tarnwick.exe\" is in the distribution folder but not listed"}}},
       // After the count a lone LF hides the next line in the count line; "doc" is still made by its file.
       {"3\n" + clean.substr(3), {{1, E, "reads line 2 as part of the count line"}}},
       {"3\nD x\nD y\r\n1 tarnwick.exe\r\n1 doc\\index.htm\r\n0 conf\\hosts.txt\r\n",
-       {{1, E, "reads lines 2 to 3 as part of the count line and skips them"},
-        {4, E, "\"tarnwick.exe\" is copied to the top of the destination before any folder item"}}},
+       {{1, E, "reads lines 2 to 3 as part of the count line and skips them"}}},
       // Lone LFs that merge nothing: one warning at the first.
       {clean + "\n", {{7, W, "LF only (1 line in all)"}}},
       {"3\r\n\n" + clean.substr(3) + "\n\r\n", {{2, W, "LF only (2 lines in all)"}}},
@@ -135,7 +134,7 @@ TEST(ManifestCheck, LineEndsAndCtrlZ) {
       {clean + "\x1A\r\n \r\n", {}},
       {Manifest("3", {"D doc", "D conf", "1 tarnwick.exe", "1 doc\\index.htm"}) + "\x1A"
                                                                                   "0 conf\\hosts.txt\r\n",
-       {{1, W, "count is 3 but there are 2 file items"},
+       {{1, E, "count is 3 but there are 2 file items"},
         {6, E, "Ctrl+Z (code 26) ends the manifest for the installer: it ignores the 1 line of text"},
         {0, W, "\"conf\\hosts.txt\" is in the distribution folder but not listed"}}},
   };
@@ -148,10 +147,11 @@ TEST(ManifestCheck, Count) {
     std::vector<Expect> want;
   } cases[] = {
       {Manifest("2", kItems), {{1, W, "count is 2 but there are 3 file items: the progress bar is full before"}}},
-      {Manifest("5", kItems), {{1, W, "count is 5 but there are 3 file items: the progress bar ends short"}}},
+      {Manifest("5", kItems),
+       {{1, E, "count is 5 but there are 3 file items: the installer takes the manifest for incomplete, logs"}}},
       {Manifest("-3", kItems), {{1, W, "count is -3"}}},
       {Manifest("$3 files", kItems), {}},
-      {"\r\n  \r\n" + Manifest("7", kItems), {{3, W, "count is 7"}}},
+      {"\r\n  \r\n" + Manifest("7", kItems), {{3, E, "count is 7"}}},
       {Manifest("three", kItems), {{1, E, "count \"three\" is not a number: the installer stops"}}},
       // A comment before the count is read as the count.
       {"; files\r\n" + Manifest("3", kItems),
@@ -202,7 +202,7 @@ TEST(ManifestCheck, ItemPaths) {
       {Items(2, "1 ..\\tarnwick.exe"),
        {{4, E, "\"..\" in"}, {0, W, "\"tarnwick.exe\" is in the distribution folder but not listed"}}},
       {ItemsPlus("1 " + longPath),
-       {{1, W, "count is 3 but there are 4"}, {7, E, "longer than 255 characters: the installer cuts it after"}},
+       {{1, W, "count is 3 but there are 4"}, {7, E, "longer than 255 characters (it goes on after"}},
        "3"},
       {ItemsPlus("1 C:\\boot.ini"), {{7, E, "':' in"}}, "4"},
       {Items(2, "1 \\tarnwick.exe"),
@@ -238,13 +238,12 @@ TEST(ManifestCheck, OrderDuplicatesAndUnlistedFiles) {
     std::string count = "3";
     std::vector<std::string> exclude = {};
   } cases[] = {
-      // A top-level file needs the destination; anything that creates a folder creates it first.
-      {{"1 tarnwick.exe", "1 doc\\index.htm", "0 conf\\hosts.txt"},
-       {{2, E, "\"tarnwick.exe\" is copied to the top of the destination before any folder item"}}},
+      // A top-level file's folder is the destination, which the installer makes like any other.
+      {{"1 tarnwick.exe", "1 doc\\index.htm", "0 conf\\hosts.txt"}, {}},
       {{"D", "1 tarnwick.exe", "1 doc\\index.htm", "0 conf\\hosts.txt"}, {}},
       {{"1 doc\\index.htm", "1 tarnwick.exe", "0 conf\\hosts.txt"}, {}},
       {{"D ..\\x", "1 tarnwick.exe", "1 doc\\index.htm", "0 conf\\hosts.txt"},
-       {{2, E, "\"..\" in"}, {3, E, "before any folder item"}}},
+       {{2, E, "\"..\" in"}}},
       // Folder items after files that made them already.
       {{"D conf", "1 tarnwick.exe", "1 doc\\index.htm", "D doc", "0 conf\\hosts.txt"},
        {{5, N, "folder \"doc\" comes after \"doc\\index.htm\" (line 4), whose copy already created it; harmless"}}},

@@ -218,7 +218,7 @@ TEST(Manifest, WholeManifestsAsTheRunReadsThem) {
 
 TEST(Manifest, ItemLinesAreTrimmedThenReadByPosition) {
   const std::string a255(255, 'a');
-  const struct { std::string line; const char* kind; std::string path; } cases[] = {
+  const struct { std::string line; const char* kind; std::string path; bool cut = false; } cases[] = {
       {"  \t0 a.txt \t ", "0", "a.txt"},
       {"\x01\x1F" "1 a.txt\x7F", "1", "a.txt\x7F"},  // DEL is above 32: kept
       {"D", "D", ""},
@@ -232,10 +232,10 @@ TEST(Manifest, ItemLinesAreTrimmedThenReadByPosition) {
       {"\xE9 x", "\xE9", "x"},       // bytes above 127 are text, never trimmed
       {"0 a\xE9", "0", "a\xE9"},
       {"1 " + a255, "1", a255},
-      {"1 " + a255 + "b", "1", a255},
-      {"1 " + a255 + std::string(1000, 'b'), "1", a255},
-      {"1 " + a255 + "   \t", "1", a255},
-      {"1 " + std::string(254, 'a') + " bbb", "1", std::string(254, 'a') + " "},  // cut after the trim
+      {"1 " + a255 + "b", "1", a255, true},
+      {"1 " + a255 + std::string(1000, 'b'), "1", a255, true},
+      {"1 " + a255 + "   \t", "1", a255},   // only blanks beyond: not cut
+      {"1 " + std::string(254, 'a') + " bbb", "1", std::string(254, 'a') + " ", true},  // cut after the trim
       {"", nullptr, ""},
       {" \t\r\n\x01 ", nullptr, ""},
   };
@@ -248,6 +248,7 @@ TEST(Manifest, ItemLinesAreTrimmedThenReadByPosition) {
     ASSERT_TRUE(item.has_value()) << "case: " << Show(c.line);
     EXPECT_EQ(item->kind, c.kind[0]) << "case: " << Show(c.line);
     EXPECT_EQ(Show(item->path), Show(c.path)) << "case: " << Show(c.line);
+    EXPECT_EQ(item->cut, c.cut) << "case: " << Show(c.line);
   }
 }
 

@@ -53,6 +53,57 @@ TEST(PathText, ParentComponentsAreFoundAnywhere) {
   for (const auto& c : cases) EXPECT_EQ(core::HasParentComponent(c.path), c.parent) << "path: " << c.path;
 }
 
+TEST(PathText, ItemPathsThatMustNotBeJoinedToAFolder) {
+  const struct { std::string path; bool refused; } cases[] = {
+      {"doc\\English\\index.htm", false},
+      {"", false},                        // a bare "D": the destination itself
+      {"doc\\", false},
+      {"a b\\\xE9t\xE9.txt", false},      // blanks and ANSI letters are text
+      {"a\x7F" "b", false},               // DEL is a legal name character
+      {"..\\evil.dll", true},
+      {"C:\\Windows\\evil.dll", true},    // a drive
+      {"C:x", true},                      // a drive-relative path
+      {"a.txt:stream", true},             // an alternate data stream
+      {"x:y\\z", true},
+      {std::string("a\0b.txt", 7), true},  // the system would stop reading the name at the NUL
+      {"a\tb.txt", true},
+      {"doc\\\x01", true},
+      {"a\x1F", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(core::IsRefusedItemPath(c.path), c.refused) << "path: " << core::PrintableText(c.path);
+  }
+  EXPECT_EQ(core::PrintableText(std::string("a\0b\tc\x1F\x7F\xE9 d", 10)), "a?b?c?\x7F\xE9 d");
+}
+
+TEST(PathText, TrimBlanksAndAbsoluteDestinations) {
+  EXPECT_EQ(core::TrimBlanks("  \tC:\\Program Files\\Tarnwick \t "), "C:\\Program Files\\Tarnwick");
+  EXPECT_EQ(core::TrimBlanks(" \t "), "");
+  EXPECT_EQ(core::TrimBlanks("x"), "x");
+
+  const struct { const char* path; bool absolute; } cases[] = {
+      {"C:\\Program Files\\Tarnwick", true},
+      {"c:\\", true},
+      {"Z:\\a\\", true},
+      {"\\\\server\\share", true},
+      {"\\\\server\\share\\Tarnwick", true},
+      {"\\\\10.0.0.1\\c$\\Tarnwick\\", true},
+      {"Tarnwick", false},                 // relative to the current folder: the distribution itself
+      {"C:Tarnwick", false},               // relative to drive C's current folder
+      {"C:", false},
+      {"\\Tarnwick", false},               // relative to the current drive
+      {"\\\\server", false},
+      {"\\\\server\\", false},
+      {"\\\\\\share", false},
+      {"\\\\.\\C:\\x", false},             // device and raw paths are no server's share
+      {"\\\\?\\C:\\x", false},
+      {"1:\\x", false},
+      {"C:/Tarnwick", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::IsAbsoluteDestination(c.path), c.absolute) << "path: " << c.path;
+}
+
 TEST(PathText, TestSwitchCountsOnlyAsTheSoleExactArgument) {
   using Args = std::vector<std::string>;
   const struct { Args args; bool on; } cases[] = {

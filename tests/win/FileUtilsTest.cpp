@@ -23,6 +23,9 @@ TEST(DirExists, TakesThePathExactlyAsGiven) {
       {tmp.Join("di*"), false},         // no wildcard matching
       {tmp.Join("di?"), false},
       {tmp.Join("*"), false},
+      {tmp.Join("di<"), false},         // Windows takes these as wildcards too: each of the three
+      {tmp.Join("di>"), false},         // would match "dir" there
+      {tmp.Join("dir\""), false},
       {"C:\\", false},                  // a bare drive root
       {"", false},
   };
@@ -36,6 +39,8 @@ TEST(MakeDirPath, CreatesEveryMissingLevel) {
       {tmp.Join("d\\e\\") , tmp.Join("d\\e")},
       {tmp.Join("a\\b\\c\\d"), tmp.Join("a\\b\\c\\d")},  // partly there already
       {tmp.Path(), tmp.Path()},                          // all there
+      {tmp.Join("a\\b\\c\\"), tmp.Join("a\\b\\c")},    // all there, given with a trailing backslash
+      {tmp.Path() + "\\", tmp.Path()},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(MakeDirPath(c.path)) << "path: " << c.path;
@@ -106,10 +111,14 @@ TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(error, static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Content("old.dat"), "old content");
 
-  ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(Copy("new.dat", "old.dat")) << "a read-only file must not be replaced";
-  EXPECT_EQ(Content("old.dat"), "old content");
-  ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
+  // The system's own copy refuses these too.
+  for (const DWORD attribute : {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN}) {
+    ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), attribute));
+    EXPECT_FALSE(Copy("new.dat", "old.dat", &error)) << "a file with attribute " << attribute << " was replaced";
+    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Content("old.dat"), "old content");
+    ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
+  }
 
   {
     // Held open without sharing, as a running program holds its file.

@@ -142,64 +142,84 @@ TEST_F(InstallRunTest, CopyErrorsAreLoggedAndEndInTheWarning) {
 
 TEST_F(InstallRunTest, DirectoryRulesOfTheRun) {
   Payload("top.dat", "x");
-  // A directory item with an empty path makes the destination itself; a failing directory is logged but
-  // does not make the run unclean.
-  ASSERT_TRUE(e2e::WriteFile(Dest("blocker"), "a file where a directory should go"));
-  Manifest("1\r\nD\r\nD blocker\\sub\r\n1 top.dat\r\n");
+  // A directory item with an empty path makes the destination itself; so does a top-level file.
+  Manifest("1\r\nD\r\nD sub\\\r\n1 top.dat\r\n");
   view.destination = Dest("new\\deeper");
 
   EXPECT_TRUE(Run(SetupMode::Install));
   const std::string d = Dest("new\\deeper") + "\\";
-  EXPECT_EQ(Join(view.log), Join({"Create sub-dir \"" + d + "\" .. Ok", "Create sub-dir \"" + d + "blocker\\sub\" .. Ok",
-                                  "copying file top.dat .. Ok", "Done"}));
+  const std::string expected = Join({"Create sub-dir \"" + d + "\" .. Ok", "Create sub-dir \"" + d + "sub\\\" .. Ok",
+                                     "copying file top.dat .. Ok", "Done"});
+  EXPECT_EQ(Join(view.log), expected);
+  // Again over what is there: folders given with a trailing backslash exist already, which is fine.
+  EXPECT_TRUE(Run(SetupMode::Update));
+  EXPECT_EQ(Join(view.log), expected);
 
-  view.destination = Dest();
-  EXPECT_TRUE(Run(SetupMode::Install));
-  EXPECT_EQ(view.log[1], "Create sub-dir \"" + Dest() + "\\blocker\\sub\" .. Error");
-}
-
-TEST_F(InstallRunTest, ATopLevelFileNeedsAnExistingDestination) {
-  Payload("top.dat", "x");
+  // A top-level file with no directory item: its folder, the destination, is made like any other.
   Manifest("1\r\n1 top.dat\r\n");
   view.destination = Dest("not-made-yet");
+  EXPECT_TRUE(Run(SetupMode::Install)) << Join(view.log);
+  EXPECT_EQ(Installed("not-made-yet\\top.dat"), "x");
+}
+
+TEST_F(InstallRunTest, AFailedDirectoryMakesTheRunUnclean) {
+  Payload("top.dat", "x");
+  ASSERT_TRUE(e2e::WriteFile(Dest("blocker"), "a file where a directory should go"));
+  Manifest("1\r\nD blocker\\sub\r\n1 top.dat\r\n");
+  view.destination = Dest();
   EXPECT_FALSE(Run(SetupMode::Install));
-  EXPECT_EQ(view.log[0], "copying file top.dat .. Error");
+  EXPECT_EQ(Join(view.log),
+            Join({"Create sub-dir \"" + Dest() + "\\blocker\\sub\" .. Error", "copying file top.dat .. Ok", "Done"}));
+  EXPECT_EQ(view.messages, std::vector<std::string>{kSetupErrorsWarning});
+  EXPECT_TRUE(view.logFocused);
 }
 
 TEST_F(InstallRunTest, CountEdgeCases) {
   Payload("a", "1");
   Payload("b", "2");
-  const struct { std::string manifest; int max; std::vector<int> positions; } cases[] = {
-      {"", 0, {}},                        // an empty manifest is a clean run that copies nothing
-      {"0\r\n", 0, {}},
-      {"1\r\n1 a\r\n1 b\r\n", 1, {1, 2}},  // the bar reaches its maximum early
-      {"-5\r\n1 a\r\n", 0, {1}},           // a negative count is taken as 0
-      {"100000\r\n1 a\r\n", 100000, {1}},  // beyond 16 bits
-      {"$10\r\n", 16, {}},
+  const struct { std::string manifest; int max; std::vector<int> positions; std::string shortLine; } cases[] = {
+      {"", 0, {}, ""},                             // an empty manifest is a clean run that copies nothing
+      {"0\r\n", 0, {}, ""},
+      {"1\r\n1 a\r\n1 b\r\n", 1, {1, 2}, ""},      // more items than the count: the bar is full early
+      {"-5\r\n1 a\r\n", 0, {1}, ""},               // a negative count is taken as 0
+      {"100000\r\n1 a\r\n", 100000, {1}, "setup.ini lists 100000 files, found 1 .. Error"},  // beyond 16 bits
+      {"$10\r\n", 16, {}, "setup.ini lists 16 files, found 0 .. Error"},
+      // The manifest ends before its count: a cut download, an early Ctrl+Z, LF-only line ends.
+      {"2\r\n", 2, {}, "setup.ini lists 2 files, found 0 .. Error"},
+      {"2\r\n1 a\r\n\x1A" "1 b\r\n", 2, {1}, "setup.ini lists 2 files, found 1 .. Error"},
+      {"1\nD dir\n1 a\n", 1, {}, "setup.ini lists 1 file, found 0 .. Error"},
   };
   for (const auto& c : cases) {
     Manifest(c.manifest);
     view = RecordingView{};
     view.destination = Dest();
-    EXPECT_TRUE(Run(SetupMode::Install)) << "manifest: " << c.manifest;
+    EXPECT_EQ(Run(SetupMode::Install), c.shortLine.empty()) << "manifest: " << c.manifest;
     EXPECT_EQ(view.progressMax, c.max) << "manifest: " << c.manifest;
     EXPECT_EQ(view.positions, c.positions) << "manifest: " << c.manifest;
+    ASSERT_FALSE(view.log.empty());
     EXPECT_EQ(view.log.back(), "Done");
+    const std::string beforeDone = view.log.size() >= 2 ? view.log[view.log.size() - 2] : "";
+    if (c.shortLine.empty()) {
+      EXPECT_EQ(beforeDone.find("setup.ini lists"), std::string::npos) << "manifest: " << c.manifest;
+      EXPECT_TRUE(view.messages.empty()) << "manifest: " << c.manifest;
+    } else {
+      EXPECT_EQ(beforeDone, c.shortLine) << "manifest: " << c.manifest;
+      EXPECT_EQ(view.messages, std::vector<std::string>{kSetupErrorsWarning}) << "manifest: " << c.manifest;
+    }
   }
   Manifest("");
   view = RecordingView{};
   view.destination = Dest();
   Run(SetupMode::Install);
   EXPECT_EQ(Join(view.log), Join({"Done"}));
-}
 
-TEST_F(InstallRunTest, ALineFeedOnlyManifestInstallsNothing) {
-  Payload("a", "1");
+  // A LF-only manifest is one long count line: nothing is installed, and the log says so.
   Manifest("1\nD dir\n1 a\n");
-  view.destination = Dest();
-  EXPECT_TRUE(Run(SetupMode::Install));
-  EXPECT_EQ(Join(view.log), Join({"Done"}));
-  EXPECT_FALSE(e2e::FileExists(Dest("a")));
+  view = RecordingView{};
+  view.destination = Dest("lf");
+  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_EQ(Join(view.log), Join({"setup.ini lists 1 file, found 0 .. Error", "Done"}));
+  EXPECT_FALSE(e2e::DirExists(Dest("lf")));
 }
 
 TEST_F(InstallRunTest, ParentComponentsAreRefused) {
@@ -222,14 +242,64 @@ TEST_F(InstallRunTest, ParentComponentsAreRefused) {
   e2e::RemoveTree(source.Join("..\\outside-source.dat"));
 }
 
-TEST_F(InstallRunTest, AnEmptyDestinationTouchesNothing) {
-  Manifest("1\r\nD x\r\n");
-  view.destination = "";
+TEST_F(InstallRunTest, PathsThatNameSomethingElseAreRefused) {
+  // Each of these would install another file than the one named, or put it somewhere else: a path cut at
+  // 255 characters, a drive, a stream, a control character (the system stops reading a name at a NUL).
+  // 256 characters; cut to 255 they end in blanks, which the system drops: "a.txt" would be installed.
+  const std::string cut = "a.txt" + std::string(250, ' ') + "x";
+  Payload("a.txt", "the wrong file");
+  Payload("a", "the wrong file");
+  Payload("good.txt", "good");
+  const std::string nul("1 a\0b.txt\r\n", 11);
+  Manifest("6\r\n"
+           "D C:\\evil\r\n"
+           "D x:y\r\n"
+           "1 " + cut + "\r\n"
+           "1 a.txt:s\r\n"
+           "1 C:x.txt\r\n" + nul +
+           "1 a\x07" "b.txt\r\n"
+           "1 good.txt\r\n");
+  view.destination = Dest();
+
   EXPECT_FALSE(Run(SetupMode::Install));
-  EXPECT_EQ(view.begins, 0) << "the controls were disabled for a run that cannot start";
-  EXPECT_TRUE(view.log.empty());
-  ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_EQ(view.messages[0], kEmptyDestinationMessage);
+  const std::string d = Dest() + "\\";
+  EXPECT_EQ(Join(view.log), Join({"Create sub-dir \"" + d + "C:\\evil\" .. Error", "Create sub-dir \"" + d + "x:y\" .. Error",
+                                  "copying file " + cut.substr(0, 255) + " .. Error", "copying file a.txt:s .. Error",
+                                  "copying file C:x.txt .. Error", "copying file a?b.txt .. Error",
+                                  "copying file a?b.txt .. Error", "copying file good.txt .. Ok", "Done"}));
+  EXPECT_EQ(e2e::ListFolder(Dest()), std::vector<std::string>{"good.txt"}) << "something was made for a refused item";
+  EXPECT_EQ(view.positions, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "refused files count as found";
+}
+
+TEST_F(InstallRunTest, EmptyOrRelativeDestinationsTouchNothing) {
+  Manifest("1\r\nD x\r\n");
+  const struct { const char* destination; const char* message; } cases[] = {
+      {"", kEmptyDestinationMessage},
+      {"  \t ", kEmptyDestinationMessage},
+      {"Tarnwick", kRelativeDestinationMessage},  // would land in the current folder: the distribution
+      {"C:Tarnwick", kRelativeDestinationMessage},
+      {"\\Tarnwick", kRelativeDestinationMessage},
+      {"\\\\server", kRelativeDestinationMessage},
+  };
+  for (const auto& c : cases) {
+    view = RecordingView{};
+    view.destination = c.destination;
+    EXPECT_FALSE(Run(SetupMode::Install)) << "destination: " << c.destination;
+    EXPECT_EQ(view.begins, 0) << "the controls were disabled for a run that cannot start: " << c.destination;
+    EXPECT_TRUE(view.log.empty()) << c.destination;
+    EXPECT_EQ(view.messages, std::vector<std::string>{c.message}) << "destination: " << c.destination;
+    EXPECT_EQ(view.destination, c.destination) << "the field was changed";
+  }
+}
+
+TEST_F(InstallRunTest, BlanksAroundTheDestinationAreDropped) {
+  Payload("a", "1");
+  Manifest("1\r\nD sub\r\n1 a\r\n");
+  view.destination = "  " + Dest() + " \t";
+  EXPECT_TRUE(Run(SetupMode::Install)) << Join(view.log);
+  EXPECT_EQ(view.destination, Dest() + "\\");
+  EXPECT_EQ(view.log[0], "Create sub-dir \"" + Dest() + "\\sub\" .. Ok");
+  EXPECT_EQ(Installed("a"), "1");
 }
 
 TEST_F(InstallRunTest, ManifestErrorsGiveTheControlsBackAndCloseTheFile) {
