@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "core/PathText.h"
+
 namespace core {
 
 namespace {
@@ -10,12 +12,6 @@ namespace {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::optional<Task> TaskNamed(const std::string& name) {
@@ -33,7 +29,7 @@ unsigned TaskList(const std::string& list, std::string* unknown) {
   while (start <= list.size()) {
     std::size_t end = list.find(',', start);
     if (end == std::string::npos) end = list.size();
-    const std::string name = Trimmed(list.substr(start, end - start));
+    const std::string name = TrimBlanks(list.substr(start, end - start));
     if (const auto task = TaskNamed(name)) {
       tasks |= *task;
     } else if (!name.empty() && unknown->empty()) {
@@ -71,7 +67,7 @@ SwitchParse ParseSwitches(const std::vector<std::string>& args) {
     const auto equals = arg.find('=');
     const bool hasValue = equals != std::string::npos;
     const std::string name = Upper(arg.substr(1, hasValue ? equals - 1 : std::string::npos));
-    const std::string value = hasValue ? Trimmed(arg.substr(equals + 1)) : std::string();
+    const std::string value = hasValue ? TrimBlanks(arg.substr(equals + 1)) : std::string();
 
     if (name == "SILENT" || name == "VERYSILENT" || name == "UPDATE" || name == "ALLUSERS" ||
         name == "?" || name == "HELP") {
