@@ -1,0 +1,448 @@
+// Runs of the real setup.exe under conditions a plain install never meets: folders that already exist, a
+// run killed halfway, manifests cut short or holding paths the file system cannot take, destinations
+// without a root and a click that arrives while a run is going on.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Driver.h"
+
+namespace {
+
+const char kCaption[] = "Tarnwick Setup";
+const char kCompletion[] = "Setup complete";
+const char kWarning[] = "Warning : during setup was some errors !\rSee log";
+const char kNeedsRoot[] =
+    "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
+    "C:\\Program Files\\Tarnwick.";
+
+// A 300 MiB copy takes long enough under Wine to be caught in the middle.
+constexpr LONGLONG kBigSize = 300LL << 20;
+constexpr DWORD kRunMs = 60000;
+
+// The text with every character below a blank written as \xNN, so that a failure shows what was there.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 32) {
+      out += static_cast<char>(c);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    }
+  }
+  return out;
+}
+
+// A log as the installer writes it: the lines, then "Done".
+std::string Log(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text + "Done";
+}
+
+// How a run ended, as the user sees it.
+struct Outcome {
+  std::string log;      // the log once the run is over
+  std::string message;  // the message box the run ended with; empty for none
+  bool completed;       // the completion dialog came up
+
+  bool operator==(const Outcome& other) const {
+    return log == other.log && message == other.message && completed == other.completed;
+  }
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << "\n  log:";
+  for (std::size_t start = 0;;) {
+    const std::size_t end = outcome.log.find("\r\n", start);
+    *os << "\n    " << Visible(outcome.log.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  *os << "\n  message box: " << (outcome.message.empty() ? "none" : "\"" + Visible(outcome.message) + "\"")
+      << "\n  completion dialog: " << (outcome.completed ? "shown" : "not shown") << "\n";
+}
+
+// The path in the form the wide file functions take beyond MAX_PATH characters. The ANSI ones, and so
+// the driver's, stop at MAX_PATH; an item path of 255 characters below a folder goes past it.
+std::wstring LongPath(const std::string& path) {
+  std::wstring wide(path.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], static_cast<int>(wide.size()))));
+  return L"\\\\?\\" + wide;
+}
+
+// Deletes the files when it goes: files with paths too long for the driver's RemoveTree would keep their
+// temporary folders from going.
+struct LongFiles {
+  std::vector<std::string> paths;
+  ~LongFiles() {
+    for (const std::string& path : paths) ::DeleteFileW(LongPath(path).c_str());
+  }
+};
+
+// A distribution with this manifest and these payload files; each file holds its own name, so an
+// installed copy shows which source it came from. Throws std::runtime_error when a file cannot be made.
+e2e::Distribution MakeDistribution(const std::string& ini, const std::vector<std::string>& files = {}) {
+  e2e::Distribution dist(ini);
+  for (const std::string& file : files) {
+    const std::string path = dist.Dir() + file;
+    if (path.size() < MAX_PATH) {
+      dist.AddFile(file, file);
+      continue;
+    }
+    e2e::CreateDirectories(path.substr(0, path.rfind('\\')));
+    e2e::Handle out(::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (out.Get() == INVALID_HANDLE_VALUE ||
+        !::WriteFile(out.Get(), file.data(), static_cast<DWORD>(file.size()), &written, nullptr))
+      throw std::runtime_error("cannot write " + path + ": " + e2e::ErrorText(GetLastError()));
+  }
+  return dist;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Visible(name);
+  return "[" + text + "]";
+}
+
+// Marks at both ends of a large file: a cut or unfinished copy has the size or the last mark wrong.
+const char kHeadMark[] = "BIG-HEAD";
+const char kTailMark[] = "BIG-TAIL";
+
+// Made in an instant: the file is extended without writing its middle, which reads as zeros.
+void MakeLargeFile(const std::string& path, LONGLONG size) {
+  e2e::Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
+  const auto writeAt = [&](LONGLONG offset, const char* mark) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    DWORD written = 0;
+    return ::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
+           ::WriteFile(file.Get(), mark, 8, &written, nullptr) && written == 8;
+  };
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.Get()));
+  ASSERT_TRUE(writeAt(0, kHeadMark) && writeAt(size - 8, kTailMark)) << e2e::ErrorText(GetLastError());
+}
+
+// The size and the bytes at both ends: tells a complete copy of a large file from a cut one without
+// reading it all.
+std::string Fingerprint(const std::string& path) {
+  e2e::Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + e2e::ErrorText(GetLastError()) + ">";
+  LARGE_INTEGER size{};
+  ::GetFileSizeEx(file.Get(), &size);
+  const auto readAt = [&](LONGLONG offset) {
+    char bytes[8] = {};
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    DWORD got = 0;
+    if (offset < 0 || !::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) return std::string("<none>");
+    ::ReadFile(file.Get(), bytes, sizeof bytes, &got, nullptr);
+    return Visible(std::string(bytes, got));
+  };
+  return std::to_string(size.QuadPart) + " bytes, from \"" + readAt(0) + "\" to \"" + readAt(size.QuadPart - 8) + "\"";
+}
+
+class RobustRunTest : public ::testing::Test {
+ protected:
+  // Ends the installer when it goes out of scope. A running installer holds its own folder and its
+  // working folder: declared after a case's folders, it lets them be removed.
+  struct StopAtScopeEnd {
+    e2e::SetupProcess& process;
+    ~StopAtScopeEnd() { process.Terminate(); }
+  };
+
+  void SetUp() override { ASSERT_TRUE(e2e::DeleteUserKey("Software\\Velmor\\Tarnwick")); }
+
+  // Starts the installer with "/t", which keeps it open after a clean run, in the distribution's folder
+  // unless another working folder is given.
+  void Start(const e2e::Distribution& dist, const std::string& workingDir = std::string()) {
+    ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", workingDir.empty() ? dist.Dir() : workingDir)) << setup.Error();
+    main = setup.WaitForWindow(kCaption);
+    ASSERT_NE(main, nullptr) << setup.Describe();
+    destination = e2e::FindEdit(main, false);
+    log = e2e::FindEdit(main, true);
+    ASSERT_TRUE(destination && log) << e2e::DescribeWindows(setup.Id());
+  }
+
+  HWND Button(const char* caption) { return e2e::FindChild(main, "Button", caption); }
+
+  // Types the destination, presses the button and waits for the run to end.
+  Outcome Run(const char* button, const std::string& destinationText, DWORD timeoutMs = kRunMs) {
+    EXPECT_TRUE(e2e::SetText(destination, destinationText));
+    EXPECT_TRUE(e2e::PostClick(Button(button))) << button << " cannot be pressed: " << e2e::DescribeWindows(setup.Id());
+    return AwaitEnd(timeoutMs);
+  }
+
+  // A run ends with a message box (taken with OK) or the completion dialog (closed with every box
+  // cleared, so that nothing lands on the desktop). The completion dialog would follow the box at once,
+  // so after a box it is looked for briefly.
+  Outcome AwaitEnd(DWORD timeoutMs) {
+    Outcome outcome{std::string(), std::string(), false};
+    HWND box = nullptr;
+    HWND done = nullptr;
+    e2e::WaitUntil(
+        [&] {
+          box = e2e::WaitForDialog(setup.Id(), nullptr, 0);
+          done = box ? nullptr : setup.WaitForWindow(kCompletion, 0);
+          return box || done || !setup.IsRunning();
+        },
+        timeoutMs);
+    if (box) {
+      outcome.message = e2e::MessageBoxText(box);
+      e2e::PressOk(box);
+      e2e::WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+      done = setup.WaitForWindow(kCompletion, 1500);
+    }
+    if (done) {
+      outcome.completed = true;
+      CloseCompletion(done);
+    }
+    outcome.log = e2e::Text(log);
+    return outcome;
+  }
+
+  void CloseCompletion(HWND done) {
+    for (HWND child : e2e::Children(done)) {
+      if ((GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) e2e::SetCheck(child, false);
+    }
+    EXPECT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(done); }));
+  }
+
+  void ExpectIdle() {
+    for (const char* caption : {"&Install", "&Update", "&Exit"})
+      EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::IsEnabled(Button(caption)); }, 5000)) << caption << " stays disabled";
+    EXPECT_TRUE(e2e::IsEnabled(destination));
+  }
+
+  e2e::TempDir target;
+  e2e::SetupProcess setup;
+  HWND main = nullptr, destination = nullptr, log = nullptr;
+};
+
+TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
+  // A bare "D" names the destination itself; "doc\" is written with its trailing backslash.
+  const auto dist = MakeDistribution("1\r\nD\r\nD doc\\\r\n1 doc\\readme.txt\r\n", {"doc\\readme.txt"});
+  const StopAtScopeEnd stop{setup};
+  const std::string dest = target.Join("app");  // made by the first run, found by the second
+  const Outcome clean{Log({"Create sub-dir \"" + dest + "\\\" .. Ok", "Create sub-dir \"" + dest + "\\doc\\\" .. Ok",
+                           "copying file doc\\readme.txt .. Ok"}),
+                      "", true};
+  ASSERT_NO_FATAL_FAILURE(Start(dist));
+  EXPECT_EQ(Run("&Install", dest), clean) << "first run";
+  EXPECT_EQ(Run("&Update", dest), clean) << "second run over the same destination";
+  EXPECT_EQ(e2e::ReadFile(dest + "\\doc\\readme.txt").value_or("<missing>"), "doc\\readme.txt");
+}
+
+TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAgain) {
+  e2e::Distribution dist(std::string("1\r\n0 big.dat\r\n"));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", kBigSize));
+  const std::string source = Fingerprint(dist.Dir() + "big.dat");
+  const std::string installed = target.Join("big.dat");
+  const StopAtScopeEnd stop{setup};
+
+  ASSERT_NO_FATAL_FAILURE(Start(dist));
+  ASSERT_TRUE(e2e::SetText(destination, target.Path()));
+  ASSERT_TRUE(e2e::PostClick(Button("&Install")));
+  // Stopped the moment the copy shows in the destination, as by a power cut, when it is far from done.
+  // Looked at every millisecond rather than at the driver's pace: the copy runs on meanwhile.
+  const auto empty = [&] { return e2e::ListFolder(target.Path()).empty(); };
+  for (const ULONGLONG deadline = GetTickCount64() + kRunMs; empty() && GetTickCount64() < deadline;) Sleep(1);
+  setup.Terminate();
+  ASSERT_FALSE(empty()) << "the copy never started: " << setup.Describe();
+  if (e2e::FileExists(installed)) {
+    EXPECT_EQ(Fingerprint(installed), source) << "a cut copy holds the file's own name; the destination holds "
+                                              << Names(e2e::ListFolder(target.Path()));
+  }
+
+  // Update keeps an existing kind-0 file: a cut one must not pass for it.
+  ASSERT_NO_FATAL_FAILURE(Start(dist));
+  EXPECT_EQ(Run("&Update", target.Path(), 2 * kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
+  EXPECT_EQ(Fingerprint(installed), source);
+}
+
+TEST_F(RobustRunTest, AFolderItemThatCannotBeMadeWarnsAndOffersNoCompletion) {
+  // A file stands where the folder, or a folder above it, should go.
+  for (const std::string item : {"blocker\\sub", "blocker"}) {
+    SCOPED_TRACE("D " + item);
+    e2e::TempDir dest;
+    ASSERT_TRUE(e2e::WriteFile(dest.Join("blocker"), "a file"));
+    const auto dist = MakeDistribution("1\r\nD " + item + "\r\n1 good.txt\r\n", {"good.txt"});
+    const StopAtScopeEnd stop{setup};
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    EXPECT_EQ(Run("&Install", dest.Path()),
+              (Outcome{Log({"Create sub-dir \"" + dest.Join(item) + "\" .. Error", "copying file good.txt .. Ok"}),
+                       kWarning, false}));
+    EXPECT_EQ(e2e::ReadFile(dest.Join("good.txt")).value_or("<missing>"), "good.txt") << "the good items still run";
+    ExpectIdle();
+  }
+}
+
+TEST_F(RobustRunTest, AManifestThatEndsBeforeItsCountIsAnError) {
+  const std::string d = target.Path() + "\\";
+  const struct {
+    std::string ini;
+    std::vector<std::string> lines;
+    bool clean;
+  } cases[] = {
+      // Only CR ends a line: with LF alone the whole file is the count's line.
+      {"2\nD d\n1 a\n1 b\n", {"setup.ini lists 2 files, found 0 .. Error"}, false},
+      {"2\r\n", {"setup.ini lists 2 files, found 0 .. Error"}, false},
+      {"1\r\n", {"setup.ini lists 1 file, found 0 .. Error"}, false},
+      {std::string("2\r\n1 a\r\n\x1A") + "1 b\r\n", {"copying file a .. Ok", "setup.ini lists 2 files, found 1 .. Error"}, false},
+      // Folder items are not counted.
+      {"3\r\nD d\r\n1 a\r\n1 b\r\n",
+       {"Create sub-dir \"" + d + "d\" .. Ok", "copying file a .. Ok", "copying file b .. Ok",
+        "setup.ini lists 3 files, found 2 .. Error"},
+       false},
+      // More items than the count is a manifest written by hand, not a cut one.
+      {"1\r\n1 a\r\n1 b\r\n", {"copying file a .. Ok", "copying file b .. Ok"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("setup.ini \"" + Visible(c.ini) + "\"");
+    const auto dist = MakeDistribution(c.ini, {"a", "b"});
+    const StopAtScopeEnd stop{setup};
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    EXPECT_EQ(Run("&Install", target.Path()), (Outcome{Log(c.lines), c.clean ? "" : kWarning, c.clean}));
+    ExpectIdle();
+  }
+}
+
+TEST_F(RobustRunTest, ItemPathsTheFileSystemCannotTakeAreErrorsAndCreateNothing) {
+  const std::string d = target.Path() + "\\";
+  // With "sub\" in front, 251 characters make a 255-character path: the longest an item carries.
+  const std::string longest = "sub\\" + std::string(251, 'a');
+  const struct {
+    std::vector<std::string> items;
+    std::vector<std::string> sources;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // Cut to its first 255 characters the path names a file that exists; the cut path is not the item.
+      {{"1 " + longest + ".txt"}, {longest}, {"copying file " + longest + " .. Error"}},
+      {{"D C:\\evil"}, {}, {"Create sub-dir \"" + d + "C:\\evil\" .. Error"}},
+      {{"D x:y"}, {}, {"Create sub-dir \"" + d + "x:y\" .. Error"}},
+      {{"1 a.txt:s"}, {"a.txt"}, {"copying file a.txt:s .. Error"}},
+      {{"1 C:x.txt"}, {"x.txt"}, {"copying file C:x.txt .. Error"}},
+      // The system's text functions would end the path at the zero: "a" exists and must not be taken.
+      {{std::string("1 a\0b.txt", 9)}, {"a"}, {"copying file a?b.txt .. Error"}},
+      {{"1 x\x01y.txt", "1 bell\x07.txt"}, {}, {"copying file x?y.txt .. Error", "copying file bell?.txt .. Error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("items " + Names(c.items));
+    ASSERT_TRUE(e2e::RemoveTree(target.Path()) && e2e::CreateDirectories(target.Path()));
+    int files = 1;
+    std::string body;
+    for (const std::string& item : c.items) {
+      body += item + "\r\n";
+      files += item[0] == 'D' ? 0 : 1;
+    }
+    const auto dist = MakeDistribution(std::to_string(files) + "\r\n" + body + "1 good.txt\r\n", c.sources);
+    dist.AddFile("good.txt", "good.txt");
+    LongFiles longFiles;
+    for (const std::string& source : c.sources) longFiles.paths = {dist.Dir() + source, d + source};
+    const StopAtScopeEnd stop{setup};
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("copying file good.txt .. Ok");
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    EXPECT_EQ(Run("&Install", target.Path()), (Outcome{Log(lines), kWarning, false}));
+    EXPECT_EQ(Names(e2e::ListFolder(target.Path())), Names({"good.txt"})) << "what the run made";
+    ExpectIdle();
+  }
+}
+
+TEST_F(RobustRunTest, ADestinationWithoutADriveOrShareIsRefusedBeforeAnythingIsMade) {
+  for (const char* typed : {"Tarnwick", "C:Tarnwick", "relative\\dir"}) {
+    SCOPED_TRACE(typed);
+    const auto dist = MakeDistribution("1\r\nD doc\r\n1 a.txt\r\n", {"a.txt"});
+    e2e::TempDir work;  // the installer's working folder, where a relative path would lead
+    const auto distBefore = e2e::ListFolder(dist.Dir());
+    const StopAtScopeEnd stop{setup};
+    ASSERT_NO_FATAL_FAILURE(Start(dist, work.Path()));
+    EXPECT_EQ(Run("&Install", typed), (Outcome{"", kNeedsRoot, false}));
+    EXPECT_FALSE(e2e::IsVisible(log)) << "the log came up";
+    EXPECT_EQ(Names(e2e::ListFolder(work.Path())), Names({})) << "made in the working folder";
+    EXPECT_EQ(Names(e2e::ListFolder(dist.Dir())), Names(distBefore)) << "made in the distribution";
+    ExpectIdle();
+  }
+}
+
+TEST_F(RobustRunTest, BlanksAroundTheDestinationAreDropped) {
+  const auto dist = MakeDistribution("1\r\nD doc\r\n1 a.txt\r\n", {"a.txt"});
+  const StopAtScopeEnd stop{setup};
+  const std::string d = target.Path() + "\\";
+  ASSERT_NO_FATAL_FAILURE(Start(dist));
+  EXPECT_EQ(Run("&Install", "   " + target.Path() + "   "),
+            (Outcome{Log({"Create sub-dir \"" + d + "doc\" .. Ok", "copying file a.txt .. Ok"}), "", true}));
+  EXPECT_EQ(Names(e2e::ListFolder(target.Path())), Names({"a.txt", "doc"}));
+}
+
+TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
+  // Enough files that the run is still going when the click arrives.
+  const int kFolders = 4, kPerFolder = 375;
+  std::string ini = std::to_string(kFolders * kPerFolder) + "\r\n";
+  std::vector<std::string> lines;
+  std::vector<std::string> files;
+  for (int f = 0; f < kFolders; ++f) {
+    ini += "D f" + std::to_string(f) + "\r\n";
+    lines.push_back("Create sub-dir \"" + target.Join("f" + std::to_string(f)) + "\" .. Ok");
+  }
+  for (int f = 0; f < kFolders; ++f) {
+    for (int n = 0; n < kPerFolder; ++n) {
+      files.push_back("f" + std::to_string(f) + "\\n" + std::to_string(n) + ".txt");
+      ini += "1 " + files.back() + "\r\n";
+      lines.push_back("copying file " + files.back() + " .. Ok");
+    }
+  }
+  const std::string expected = Log(lines);
+  const auto dist = MakeDistribution(ini, files);
+  const StopAtScopeEnd stop{setup};
+  ASSERT_NO_FATAL_FAILURE(Start(dist));
+  ASSERT_TRUE(e2e::SetText(destination, target.Path()));
+  HWND install = Button("&Install");
+  ASSERT_TRUE(e2e::PostClick(install));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::Text(log).empty(); })) << setup.Describe();
+  ASSERT_FALSE(e2e::IsEnabled(install)) << "the run ended before the second click could reach it";
+  // A click straight to the disabled button: what a queued or scripted click does.
+  ASSERT_TRUE(::PostMessageA(install, BM_CLICK, 0, 0));
+
+  HWND done = setup.WaitForWindow(kCompletion, 2 * kRunMs);
+  ASSERT_NE(done, nullptr) << e2e::Text(log).substr(0, 2000) << setup.Describe();
+  CloseCompletion(done);
+  // A run started inside the first one ends first; the first then goes on with its own items and ends
+  // with a completion dialog of its own.
+  HWND again = nullptr;
+  e2e::WaitUntil(
+      [&] {
+        again = setup.WaitForWindow(kCompletion, 0);
+        return again || e2e::Text(log) != expected;
+      },
+      3000);
+  EXPECT_EQ(again, nullptr) << "a second completion dialog";
+  if (again) CloseCompletion(again);
+
+  const std::string shown = e2e::Text(log);
+  if (shown != expected) {
+    std::size_t same = 0;
+    while (same < shown.size() && same < expected.size() && shown[same] == expected[same]) ++same;
+    const std::size_t from = shown.rfind('\n', same) == std::string::npos ? 0 : shown.rfind('\n', same) + 1;
+    ADD_FAILURE() << "the log differs from one run's (" << expected.size() << " characters, " << lines.size() + 1
+                  << " lines) after " << same << " characters; it has " << shown.size() << " characters, "
+                  << "from the line that differs on:\n" << Visible(shown.substr(from, 300));
+  }
+}
+
+}  // namespace
