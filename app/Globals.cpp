@@ -32,6 +32,13 @@ std::string ModuleFileName() {
 
 void Initialize() { SourceDir = core::DirectoryPart(ModuleFileName()); }
 
+std::string ProgramPath() { return ModuleFileName(); }
+
+std::string CommandLineText() {
+  const char* line = ::GetCommandLineA();
+  return line ? line : "";
+}
+
 void Finalize() { SourceDir.clear(); }
 
 std::vector<std::string> CommandLineArgs() {

@@ -17,4 +17,8 @@ void Finalize();
 // The program's arguments after its name, as the runtime split them.
 std::vector<std::string> CommandLineArgs();
 
+// The command line as the program was given it, and the running program file's full path.
+std::string CommandLineText();
+std::string ProgramPath();
+
 }  // namespace globals

@@ -4,12 +4,19 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
+#include "core/PathText.h"
+#include "core/SetupSwitches.h"
+#include "run/RunLog.h"
+#include "run/SetupLock.h"
+#include "run/Unattended.h"
 #include "toolkit/Application.h"
 #include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
+#include "utils/vl_win.h"
 
 namespace {
 
@@ -22,6 +29,103 @@ void RestrictDllSearchPath() {
       reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
   ::SetDllDirectoryA("");  // older systems: at least take the current directory out of the search
+}
+
+const char* ModeName(SetupMode mode) { return mode == SetupMode::Update ? "Mode: Update" : "Mode: Install"; }
+
+// A start with /SILENT or /VERYSILENT: nobody answers a box, the exit code and the log file tell the
+// outcome. Every fault ends in a code and a line in the log, never in a box.
+int UnattendedStart(const core::SwitchParse& parse, RunLog& log) {
+  const core::SetupSwitches& switches = parse.switches;
+  tk::TApplication& app = tk::Application();
+  app.quiet = true;
+  // Without its log a failure could not be told: a log that cannot be written is a bad command line.
+  if (switches.log && !log.Open(*switches.log)) return core::kExitBadCommandLine;
+  app.onMessage = [&log](const std::string& text) { log.Line(text); };
+
+  const std::string typed = core::TrimBlanks(switches.dir ? *switches.dir : DefaultDestination());
+  const bool absolute = core::IsAbsoluteDestination(typed);
+  const std::string destination = absolute ? core::WithTrailingBackslash(typed) : typed;
+  const SetupMode mode = switches.update ? SetupMode::Update : SetupMode::Install;
+  log.Line("Date: " + LocalTimeText());
+  log.Line("Setup: " + globals::ProgramPath());
+  log.Line("Destination: " + destination);
+  log.Line(ModeName(mode));
+  log.Line("Command line: " + globals::CommandLineText());
+  const auto finish = [&log](int code) {
+    log.Close(code);
+    return code;
+  };
+
+  if (!parse.error.empty()) {
+    log.Line("Command line error: " + parse.error);
+    return finish(core::kExitBadCommandLine);
+  }
+  if (!absolute) {
+    log.Line("Command line error: " +
+             (typed.empty() ? std::string("the destination is empty")
+                            : "the destination \"" + typed + "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
+    return finish(core::kExitBadCommandLine);
+  }
+  const SetupLock lock;
+  if (!lock.Held()) {
+    log.Line(kAnotherSetupRunning);
+    return finish(core::kExitAlreadyRunning);
+  }
+
+  UnattendedJob job;
+  job.sourceDir = SourceDir;
+  job.destination = destination;
+  job.mode = mode;
+  job.tasks = switches.TasksFor(mode == SetupMode::Update);
+  job.folders = switches.allUsers ? AllUsersShortcutFolders() : UserShortcutFolders();
+  const TaskReport report = [&log](const std::string& message) { log.Line(message); };
+  int code = core::kExitFailure;
+  try {
+    if (switches.presence == core::Presence::VerySilent) {
+      code = RunUnattended(job, log, report);
+    } else {
+      Form1 = app.CreateForm<TForm1>();
+      Form1->sourceDir = SourceDir;
+      Form1->Show(SW_SHOWMAXIMIZED);
+      code = Form1->ShowUnattendedRun(job, log, report);
+    }
+  } catch (const std::exception& e) {
+    report(e.what());
+  }
+  return finish(code);
+}
+
+// A start with a person at the machine: the window, as it always was, with /DIR and /LOG if given.
+int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args, RunLog& log) {
+  const core::SetupSwitches& switches = parse.switches;
+  tk::TApplication& app = tk::Application();
+  DWORD error = 0;
+  if (switches.log && !log.Open(*switches.log, &error)) {
+    app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + SysErrorText(error));
+  }
+  log.Line("Date: " + LocalTimeText());
+  log.Line("Setup: " + globals::ProgramPath());
+  log.Line("Command line: " + globals::CommandLineText());
+  app.onMessage = [&log](const std::string& text) { log.Line(text); };
+
+  int exitCode = 0;
+  try {
+    Form1 = app.CreateForm<TForm1>();
+    Form3 = app.CreateForm<TForm3>();
+    Form1->sourceDir = SourceDir;
+    Form1->keepOpen = core::IsTestSwitch(args);
+    if (log.IsOpen()) Form1->runLog = &log;
+    Form3->allUsers = switches.allUsers;
+    if (switches.dir) Form1->DirectoryEdit1.SetText(*switches.dir);
+    Form1->Show(SW_SHOWMAXIMIZED);
+    app.Run();
+  } catch (const std::exception& e) {
+    app.HandleException(e.what());
+    exitCode = 1;
+  }
+  log.Close(exitCode);
+  return exitCode;
 }
 
 }  // namespace
@@ -41,18 +145,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // COM lives for the whole process and goes last, after every window.
     tk::ComInit com;
     globals::Initialize();
+    const std::vector<std::string> args = globals::CommandLineArgs();
+    const core::SwitchParse parse = core::ParseSwitches(args);
     tk::TApplication& app = tk::Application();
+    // Outlives the windows, which write to it, and every message box, which it records.
+    RunLog log;
     try {
       app.Initialize();
-      Form1 = app.CreateForm<TForm1>();
-      Form3 = app.CreateForm<TForm3>();
-      Form1->Show(SW_SHOWMAXIMIZED);
-      app.Run();
+      if (parse.switches.help) {
+        app.ShowMessage(core::SwitchHelpText());
+      } else if (parse.switches.Unattended()) {
+        exitCode = UnattendedStart(parse, log);
+      } else {
+        exitCode = InteractiveStart(parse, args, log);
+      }
     } catch (const std::exception& e) {
       app.HandleException(e.what());
-      exitCode = 1;
+      exitCode = parse.switches.Unattended() ? core::kExitFailure : 1;
     }
     app.DestroyForms();
+    app.onMessage = nullptr;
     Form1 = nullptr;
     Form3 = nullptr;
     globals::Finalize();

@@ -158,22 +158,61 @@ Payload OneBigFile(int mib) {
 
 // ---- The two ways of copying
 
-// The operating system's own loop: one CreateDirectoryA per folder, one CopyFileA per file.
-double RawCopy(const Payload& payload, const std::string& destination) {
+// The operating system's own loop: one CreateDirectoryA per folder, one CopyFileA per file. Through a
+// temporary name, each file is copied beside its target and then renamed, as the installer copies so that
+// a run cut short leaves no partial file under a real name: what that safety costs by itself.
+double RawLoop(const Payload& payload, const std::string& destination, bool throughTemporary) {
   const std::string source = payload.dist->Dir();
   const double start = Now();
   if (!::CreateDirectoryA(destination.c_str(), nullptr))
     throw std::runtime_error("cannot create " + destination + ": " + e2e::ErrorText(::GetLastError()));
   for (const Item& item : payload.items) {
     const std::string target = destination + "\\" + item.path;
+    bool ok = true;
     if (item.directory) {
-      if (!::CreateDirectoryA(target.c_str(), nullptr))
-        throw std::runtime_error("cannot create " + target + ": " + e2e::ErrorText(::GetLastError()));
-    } else if (!::CopyFileA((source + item.path).c_str(), target.c_str(), FALSE)) {
-      throw std::runtime_error("cannot copy to " + target + ": " + e2e::ErrorText(::GetLastError()));
+      ok = ::CreateDirectoryA(target.c_str(), nullptr);
+    } else if (throughTemporary) {
+      const std::string temp = target.substr(0, target.rfind('\\') + 1) + "tws1.tmp";
+      ok = ::CopyFileA((source + item.path).c_str(), temp.c_str(), TRUE) &&
+           ::MoveFileExA(temp.c_str(), target.c_str(), 0);
+    } else {
+      ok = ::CopyFileA((source + item.path).c_str(), target.c_str(), FALSE);
     }
+    if (!ok) throw std::runtime_error("cannot make " + target + ": " + e2e::ErrorText(::GetLastError()));
   }
   return Now() - start;
+}
+
+double RawCopy(const Payload& payload, const std::string& destination) { return RawLoop(payload, destination, false); }
+
+double RawCopyThroughTemporary(const Payload& payload, const std::string& destination) {
+  return RawLoop(payload, destination, true);
+}
+
+// Two loops in pairs A B B A, as MeasurePairs does: the median of the ratios second / first.
+double MedianLoopRatio(const Payload& payload, int pairs,
+                       const std::function<double(const Payload&, const std::string&)>& first,
+                       const std::function<double(const Payload&, const std::string&)>& second) {
+  e2e::TempDir work;
+  int target = 0;
+  const auto time = [&](const std::function<double(const Payload&, const std::string&)>& loop) {
+    const std::string folder = work.Join("loop" + std::to_string(++target));
+    const double seconds = loop(payload, folder);
+    e2e::RemoveTree(folder);
+    return seconds;
+  };
+  time(first);  // warm-up
+  std::vector<double> ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    double a = 0, b = 0;
+    if (pair % 2 == 0) {
+      a += time(first), b += time(second), b += time(second), a += time(first);
+    } else {
+      b += time(second), a += time(first), a += time(first), b += time(second);
+    }
+    ratios.push_back(b / a);
+  }
+  return Median(ratios);
 }
 
 struct RunTimes {
@@ -401,6 +440,11 @@ int Main(int argc, char** argv) {
     payload.title = "2,000 files";
     small = MeasurePairs(payload, pairsSmall);
     addRunRows("Install run, 2,000 files of 4 KiB in 20 folders", pairsSmall, small, "≤ 1.10");
+    const double rename = MedianLoopRatio(payload, pairsSmall, RawCopy, RawCopyThroughTemporary);
+    Say(Format("2,000 files: raw loop through a temporary name / raw loop %.3f", rename));
+    rows.push_back({Format("  raw loop through a temporary name and a rename / raw loop (median of %.0f pairs)",
+                           pairsSmall),
+                    Format("%.2f", rename), ""});
   }
   if (wantLarge) {
     Say("writing 20,000 files of 4 KiB in 200 folders");

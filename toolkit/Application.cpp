@@ -75,6 +75,8 @@ void TApplication::RunModalLoop(const std::function<bool()>& done) {
 void TApplication::HandleException(const std::string& text) { ShowMessage(text); }
 
 void TApplication::ShowMessage(const std::string& text) {
+  if (onMessage) onMessage(text);
+  if (quiet) return;
   HWND owner = ::GetActiveWindow();
   if (!owner && mainForm_) owner = mainForm_->Handle();
   ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK);

@@ -47,6 +47,11 @@ class TApplication {
   // A plain message box: the text, an OK button, no icon, the application's title as caption.
   void ShowMessage(const std::string& text);
 
+  // Told the text of every message box (top-level reports too) before it shows: the log file keeps them.
+  std::function<void(const std::string& text)> onMessage;
+  // With nobody at the machine no box may wait for a click: the texts go to onMessage only.
+  bool quiet = false;
+
  private:
   void Dispatch(MSG& msg);
 

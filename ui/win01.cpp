@@ -1,9 +1,12 @@
 // The main window: product introduction, destination path, Install / Update / Exit, the log and the bar.
 #include "ui/win01.h"
 
-#include "app/Globals.h"
+#include <functional>
+#include <utility>
+
 #include "core/PathText.h"
 #include "resources/resource.h"
+#include "run/SetupLock.h"
 #include "toolkit/Application.h"
 #include "toolkit/Registry.h"
 #include "ui/win03.h"
@@ -50,6 +53,14 @@ const char kTerms[] =
 const char kMaker[] = "Tarnwick is made by Velmor. Copyright (C) Velmor. All rights reserved.";
 
 }  // namespace
+
+std::string DefaultDestination() {
+  tk::RegistryReader registry;
+  if (registry.OpenKeyReadOnly(HKEY_CURRENT_USER, kLastRunKey)) {
+    return core::DirectoryPart(registry.ReadString("LastRunPath"));
+  }
+  return kDefaultDestination;
+}
 
 TForm1::TForm1() {
   Args form;
@@ -158,13 +169,7 @@ TForm1::TForm1() {
   FormCreate();
 }
 
-void TForm1::FormCreate() {
-  tk::RegistryReader registry;
-  if (registry.OpenKeyReadOnly(HKEY_CURRENT_USER, kLastRunKey)) {
-    DirectoryEdit1.SetText(core::DirectoryPart(registry.ReadString("LastRunPath")));
-  }
-  registry.CloseKey();
-}
+void TForm1::FormCreate() { DirectoryEdit1.SetText(DefaultDestination()); }
 
 void TForm1::InstallBtnClick() { DoSetup(SetupMode::Install); }
 
@@ -172,28 +177,85 @@ void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
 
 void TForm1::ExitBtnClick() { Close(); }
 
+namespace {
+
+// Marks a run of the window as going on and gives the controls back however it ends: the window has no
+// close box, so a run stopped by an error must not leave the user without a working button.
+class RunningScope {
+ public:
+  RunningScope(bool& running, const std::function<void()>& begin, std::function<void()> end)
+      : running_(running), end_(std::move(end)) {
+    running_ = true;
+    begin();
+  }
+  ~RunningScope() {
+    end_();
+    running_ = false;
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  bool& running_;
+  std::function<void()> end_;
+};
+
+}  // namespace
+
 bool TForm1::DoSetup(SetupMode mode) {
   // The run lets the window's messages through, and a click sent straight to a disabled button still
   // reaches its handler: a second run inside the first would clear the log and copy over the first.
   if (running_) return false;
+  const std::string typed = core::TrimBlanks(DirectoryEdit1.Text());
+  if (typed.empty()) {
+    tk::Application().ShowMessage(kEmptyDestinationMessage);
+    return false;
+  }
+  // A relative path would be taken from the current folder: the distribution itself.
+  if (!core::IsAbsoluteDestination(typed)) {
+    tk::Application().ShowMessage(kRelativeDestinationMessage);
+    return false;
+  }
+  const SetupLock lock;
+  if (!lock.Held()) {
+    tk::Application().ShowMessage(kAnotherSetupRunning);
+    return false;
+  }
+
   bool clean = false;
   {
-    running_ = true;
-    struct Idle {
-      bool& running;
-      ~Idle() { running = false; }
-    } idle{running_};
-    clean = RunInstall(*this, SourceDir, mode);
+    RunningScope scope(running_, [this] { BeginRun(); }, [this] { EndRun(); });
+    InstallRun run(sourceDir, typed, mode);
+    // The field shows the destination as the run uses it, with its backslash, from now on.
+    if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
+    if (runLog) {
+      runLog->Line("Destination: " + run.Destination());
+      runLog->Line(mode == SetupMode::Update ? "Mode: Update" : "Mode: Install");
+      SinkPair both(*this, *runLog);
+      clean = run.Execute(both);
+    } else {
+      clean = run.Execute(*this);
+    }
   }
-  if (clean) {
-    Form3->FinishSetup(mode, DirectoryEdit1.Text());
-    // "/t" keeps the window open after a clean run, so that a tester can look at it and run again.
-    if (!core::IsTestSwitch(globals::CommandLineArgs())) Close();
+  if (!clean) {
+    tk::Application().ShowMessage(kSetupErrorsWarning);
+    Memo1.SetFocus();
+    return false;
   }
-  return clean;
+  Form3->FinishSetup(mode, DirectoryEdit1.Text());
+  // "/t" keeps the window open after a clean run, so that a tester can look at it and run again.
+  if (!keepOpen) Close();
+  return true;
 }
 
-// ---- The install run's view of this window
+int TForm1::ShowUnattendedRun(const UnattendedJob& job, RunSink& log, const TaskReport& report) {
+  DirectoryEdit1.SetText(job.destination);
+  RunningScope scope(running_, [this] { BeginRun(); }, [this] { EndRun(); });
+  SinkPair both(*this, log);
+  return RunUnattended(job, both, report);
+}
+
+// ---- The run's controls and what it reports
 
 void TForm1::BeginRun() {
   DirectoryEdit1.SetEnabled(false);
@@ -214,29 +276,20 @@ void TForm1::EndRun() {
   ExitBtn.SetEnabled(true);
 }
 
-std::string TForm1::Destination() { return DirectoryEdit1.Text(); }
+void TForm1::ItemBegins(const std::string& line) { Memo1.AddLine(line); }
 
-void TForm1::SetDestination(const std::string& text) { DirectoryEdit1.SetText(text); }
+void TForm1::ItemOutcome(const std::string& word) { Memo1.AppendToLastLine(word); }
 
-void TForm1::AddLogLine(const std::string& line) { Memo1.AddLine(line); }
+void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 
-void TForm1::AppendToLastLogLine(const std::string& text) { Memo1.AppendToLastLine(text); }
+void TForm1::Progress(int position) { ProgressBar1.SetPosition(position); }
 
-void TForm1::SetProgressMax(int max) { ProgressBar1.SetMax(max); }
-
-void TForm1::SetProgressPosition(int position) { ProgressBar1.SetPosition(position); }
-
-void TForm1::ProcessMessages() {
-  // The run asks once per manifest line, thousands of times a second, and a look at the queue costs
-  // about as much as copying a small file: look at most once per frame of the screen. The log and the
-  // bar are painted (and their held-back changes applied) when the queue is looked at.
-  static DWORD lastLook = 0;
+void TForm1::Breathe() {
+  // The run asks between items and during long copies, thousands of times a second, and a look at the
+  // queue costs about as much as copying a small file: look at most once per frame of the screen. The log
+  // and the bar are painted (and their held-back changes applied) when the queue is looked at.
   const DWORD now = ::GetTickCount();
-  if (now - lastLook < kLookIntervalMs) return;
-  lastLook = now;
+  if (now - lastLook_ < kLookIntervalMs) return;
+  lastLook_ = now;
   tk::Application().ProcessMessages();
 }
-
-void TForm1::ShowMessage(const std::string& text) { tk::Application().ShowMessage(text); }
-
-void TForm1::FocusLog() { Memo1.SetFocus(); }

@@ -8,16 +8,31 @@
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Window.h"
+#include "run/InstallRun.h"
+#include "run/RunLog.h"
+#include "run/Unattended.h"
 #include "ui/Gradient.h"
-#include "ui/InstallRun.h"
 
-class TForm1 : public tk::Form, private InstallView {
+// The destination the window starts with: the folder of the last run's path in the registry, else the
+// default "C:\Program Files\Tarnwick".
+std::string DefaultDestination();
+
+class TForm1 : public tk::Form, private RunSink {
  public:
   TForm1();
+
+  // Set by the program's start before the window is used.
+  std::string sourceDir;      // where setup.ini and the files come from, ending with a backslash
+  bool keepOpen = false;      // stay open after a clean run (the tester's "/t")
+  RunLog* runLog = nullptr;   // the log file, when one was asked for
 
   // Runs the manifest in the given mode; true when every item succeeded. Called during a run (from a
   // message let through by it) it does nothing and returns false.
   bool DoSetup(SetupMode mode);
+
+  // Shows an unattended run: the destination in its field, the log and the bar, no box and no dialog;
+  // what would have been a box goes to report. Returns the exit code (see RunUnattended).
+  int ShowUnattendedRun(const UnattendedJob& job, RunSink& log, const TaskReport& report);
 
   // Controls, in the window's child order. The gradient comes first: it paints behind everything else.
   TGradient Gradient1;
@@ -43,20 +58,19 @@ class TForm1 : public tk::Form, private InstallView {
   void UpGradeBtnClick();
   void ExitBtnClick();
 
-  // What the install run does to this window.
-  void BeginRun() override;
-  void EndRun() override;
-  std::string Destination() override;
-  void SetDestination(const std::string& text) override;
-  void AddLogLine(const std::string& line) override;
-  void AppendToLastLogLine(const std::string& text) override;
-  void SetProgressMax(int max) override;
-  void SetProgressPosition(int position) override;
-  void ProcessMessages() override;
-  void ShowMessage(const std::string& text) override;
-  void FocusLog() override;
+  // The run's controls: disabled (the log shown and cleared) while it goes on, enabled afterwards.
+  void BeginRun();
+  void EndRun();
+
+  // What the install run reports, shown in the log and the bar.
+  void ItemBegins(const std::string& line) override;
+  void ItemOutcome(const std::string& word) override;
+  void ProgressMax(int max) override;
+  void Progress(int position) override;
+  void Breathe() override;
 
   bool running_ = false;
+  DWORD lastLook_ = 0;
 };
 
 extern TForm1* Form1;

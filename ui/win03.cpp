@@ -2,39 +2,11 @@
 #include "ui/win03.h"
 
 #include "core/PathText.h"
+#include "core/SetupSwitches.h"
 #include "resources/resource.h"
 #include "toolkit/Application.h"
-#include "utils/vl_file.h"
-#include "utils/vl_shell.h"
-#include "utils/vl_win.h"
 
 TForm3* Form3 = nullptr;
-
-namespace {
-
-const char kProgramFile[] = "tarnwick.exe";
-const char kGroupFolder[] = "Tarnwick";
-
-struct GroupShortcut {
-  const char* file;    // below the group folder
-  const char* target;  // below the destination
-  const char* description;
-};
-// In the order they are made.
-const GroupShortcut kGroupShortcuts[] = {
-    {"Tarnwick.lnk", "tarnwick.exe", "Tarnwick version 1.06"},
-    {"Help (Eng).lnk", "doc\\English\\index.htm", "Tarnwick Help (English)"},
-    {"Help (Rus).lnk", "doc\\Russian\\index.htm", "Tarnwick Help (Russian)"},
-};
-
-const char kNoDesktopFolder[] =
-    "The desktop folder of this user is not known: the Tarnwick icon was not put on the desktop.";
-const char kNoProgramsFolder[] =
-    "The Start menu folder of this user is not known: the Tarnwick program group was not created.";
-
-void ShowError(DWORD code) { tk::Application().ShowMessage("Error : " + SysErrorText(code)); }
-
-}  // namespace
 
 TForm3::TForm3() {
   Args form;
@@ -72,55 +44,10 @@ void TForm3::FinishSetup(SetupMode mode, const std::string& destination) {
   // Finish and the close box both end here; the boxes count either way.
   ShowModal();
 
-  std::string missingFolders;
-  if (CheckBox1.Checked()) MakeDesktopShortcut(missingFolders);
-  if (CheckBox2.Checked()) MakeProgramGroup(missingFolders);
-  if (!missingFolders.empty()) tk::Application().ShowMessage(missingFolders);
-  if (CheckBox3.Checked()) RunTarnwick();
-}
-
-void TForm3::MakeDesktopShortcut(std::string& missingFolders) {
-  const std::string desktop = GetDesktopDir();
-  if (desktop.empty()) {
-    missingFolders += kNoDesktopFolder;
-    return;
-  }
-  DWORD error = 0;
-  if (!CreateShortcut(DestPath + kProgramFile, desktop + "Tarnwick.lnk", DestPath, "", "Tarnwick", &error)) {
-    ShowError(error);
-  }
-}
-
-void TForm3::MakeProgramGroup(std::string& missingFolders) {
-  const std::string programs = GetProgramsDir();
-  if (programs.empty()) {
-    if (!missingFolders.empty()) missingFolders += "\r\n";
-    missingFolders += kNoProgramsFolder;
-    return;
-  }
-  const std::string group = programs + kGroupFolder + "\\";
-  // A group folder that cannot be made shows up as the first shortcut's error.
-  MakeDirPath(group);
-  // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
-  DWORD firstError = 0;
-  bool failed = false;
-  for (const GroupShortcut& shortcut : kGroupShortcuts) {
-    DWORD error = 0;
-    if (!CreateShortcut(DestPath + shortcut.target, group + shortcut.file, DestPath, "", shortcut.description,
-                        &error) &&
-        !failed) {
-      failed = true;
-      firstError = error;
-    }
-  }
-  if (failed) ShowError(firstError);
-}
-
-void TForm3::RunTarnwick() {
-  // Quoted, so that blanks in the destination cannot split the program's path.
-  const std::string commandLine = "\"" + DestPath + kProgramFile + "\"";
-  if (!RunProgram(commandLine, DestPath, false, SW_SHOWNORMAL)) {
-    const DWORD code = ::GetLastError();
-    ShowError(code);
-  }
+  TaskSet tasks = 0;
+  if (CheckBox1.Checked()) tasks |= core::kTaskDesktopIcon;
+  if (CheckBox2.Checked()) tasks |= core::kTaskProgramGroup;
+  if (CheckBox3.Checked()) tasks |= core::kTaskRunProgram;
+  RunTasks(tasks, DestPath, allUsers ? AllUsersShortcutFolders() : UserShortcutFolders(),
+           [](const std::string& message) { tk::Application().ShowMessage(message); });
 }

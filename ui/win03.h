@@ -6,7 +6,8 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Window.h"
-#include "ui/InstallRun.h"
+#include "run/InstallRun.h"
+#include "run/Tasks.h"
 
 class TForm3 : public tk::Form {
  public:
@@ -31,11 +32,11 @@ class TForm3 : public tk::Form {
   // The destination of the run being finished, ending with a backslash.
   std::string DestPath;
 
+  // Shortcuts for every user of the machine instead of the current one (set at the program's start).
+  bool allUsers = false;
+
  private:
   void ExitBtnClick();
-  void MakeDesktopShortcut(std::string& missingFolders);
-  void MakeProgramGroup(std::string& missingFolders);
-  void RunTarnwick();
 };
 
 extern TForm3* Form3;

@@ -87,28 +87,19 @@ bool MakeDirPath(std::string path) {
 
 namespace {
 
-struct CopyProgress {
-  const CopyPump* pump;
-  DWORD last;
-};
-
-// Lets the window repaint during one long copy, at most every 50 ms. Wine 8 never calls a copy's progress
-// routine, so under Wine a large file still holds the window until it is copied; Windows calls it for
-// every chunk.
+// Lets the window repaint during one long copy; the pump decides how often it really looks. Wine 8 never
+// calls a copy's progress routine, so under Wine a large file still holds the window until it is copied;
+// Windows calls it for every chunk.
 DWORD CALLBACK OnCopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
                               HANDLE, LPVOID data) {
-  auto* progress = static_cast<CopyProgress*>(data);
-  const DWORD now = ::GetTickCount();
-  if (*progress->pump && now - progress->last >= 50) {
-    progress->last = now;
-    (*progress->pump)();
-  }
+  const auto* pump = static_cast<const CopyPump*>(data);
+  if (*pump) (*pump)();
   return PROGRESS_CONTINUE;
 }
 
 bool CopyWithPump(const std::string& source, const std::string& target, const CopyPump& pump, DWORD flags) {
-  CopyProgress progress{&pump, ::GetTickCount()};
-  return ::CopyFileExA(source.c_str(), target.c_str(), &OnCopyProgress, &progress, nullptr, flags) != FALSE;
+  return ::CopyFileExA(source.c_str(), target.c_str(), &OnCopyProgress, const_cast<CopyPump*>(&pump), nullptr,
+                       flags) != FALSE;
 }
 
 void RemoveFile(const std::string& path) {

@@ -23,7 +23,8 @@ bool FileExists(const std::string& path);
 // stay.
 bool MakeDirPath(std::string path);
 
-// Called now and then during a long copy so that the window can repaint.
+// Called during a long copy, for every chunk the system copies, so that a window can repaint; it keeps
+// its own pace.
 using CopyPump = std::function<void()>;
 
 // Copies source to target through a temporary file in the target's folder ("tws*.tmp"), which takes the

@@ -1,4 +1,4 @@
-// The current user's shell folders and shortcut (.lnk) files.
+// The shell folders for shortcuts (the current user's and all users') and shortcut (.lnk) files.
 #include "utils/vl_shell.h"
 
 #include <objbase.h>
@@ -16,18 +16,18 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 
 // The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
 // An expandable value comes back expanded.
-std::string ReadShellFolderValue(const char* name) {
+std::string ReadShellFolderValue(HKEY root, const char* name) {
   // The value may grow between the size query and the read; try again rather than trust the first size.
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = 0;
-    if (::RegGetValueA(HKEY_CURRENT_USER, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+    if (::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
         ERROR_SUCCESS) {
       return {};
     }
     std::vector<char> buffer(size + 1, '\0');
     DWORD got = size;
     const LONG rc =
-        ::RegGetValueA(HKEY_CURRENT_USER, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &got);
+        ::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &got);
     if (rc == ERROR_MORE_DATA) continue;
     if (rc != ERROR_SUCCESS) return {};
     return std::string(buffer.data());  // the system terminates what it returns
@@ -35,8 +35,8 @@ std::string ReadShellFolderValue(const char* name) {
   return {};
 }
 
-std::string ShellFolder(const char* valueName, int csidl) {
-  std::string folder = ReadShellFolderValue(valueName);
+std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
+  std::string folder = ReadShellFolderValue(root, valueName);
   if (folder.empty()) {
     // A profile without the value (a cleaned or roaming profile) still has the folder; asking the shell
     // keeps the shortcuts from landing in the root of the drive as "\".
@@ -64,9 +64,17 @@ bool Fail(DWORD* error, DWORD code) {
 
 }  // namespace
 
-std::string GetDesktopDir() { return ShellFolder("Desktop", CSIDL_DESKTOPDIRECTORY); }
+std::string GetDesktopDir() { return ShellFolder(HKEY_CURRENT_USER, "Desktop", CSIDL_DESKTOPDIRECTORY); }
 
-std::string GetProgramsDir() { return ShellFolder("Programs", CSIDL_PROGRAMS); }
+std::string GetProgramsDir() { return ShellFolder(HKEY_CURRENT_USER, "Programs", CSIDL_PROGRAMS); }
+
+std::string GetCommonDesktopDir() {
+  return ShellFolder(HKEY_LOCAL_MACHINE, "Common Desktop", CSIDL_COMMON_DESKTOPDIRECTORY);
+}
+
+std::string GetCommonProgramsDir() {
+  return ShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", CSIDL_COMMON_PROGRAMS);
+}
 
 bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
                     const std::string& arguments, const std::string& description, DWORD* error) {

@@ -1,4 +1,4 @@
-// The current user's shell folders and shortcut (.lnk) files.
+// The shell folders for shortcuts (the current user's and all users') and shortcut (.lnk) files.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,12 @@ std::string GetDesktopDir();
 // The current user's Start-menu "Programs" folder, ending with a backslash; found and reported like
 // GetDesktopDir (registry value "Programs").
 std::string GetProgramsDir();
+
+// The desktop and the Start-menu "Programs" folder that every user of the machine sees, ending with a
+// backslash: the machine's "Shell Folders" values "Common Desktop" and "Common Programs", else the shell's
+// own answer; empty when neither names a folder.
+std::string GetCommonDesktopDir();
+std::string GetCommonProgramsDir();
 
 // The shell's link object or one of its interfaces is not available (COM not initialised on this thread,
 // shell not registered): no shortcut can be made at all.

@@ -18,6 +18,7 @@ namespace {
 const char kCaption[] = "Tarnwick Setup";
 const char kCompletion[] = "Setup complete";
 const char kWarning[] = "Warning : during setup was some errors !\rSee log";
+const char kNeedsPath[] = "Please enter the destination path, for example C:\\Program Files\\Tarnwick.";
 const char kNeedsRoot[] =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
@@ -364,15 +365,20 @@ TEST_F(RobustRunTest, ItemPathsTheFileSystemCannotTakeAreErrorsAndCreateNothing)
   }
 }
 
-TEST_F(RobustRunTest, ADestinationWithoutADriveOrShareIsRefusedBeforeAnythingIsMade) {
-  for (const char* typed : {"Tarnwick", "C:Tarnwick", "relative\\dir"}) {
-    SCOPED_TRACE(typed);
+TEST_F(RobustRunTest, AnEmptyDestinationOrOneWithoutADriveOrShareIsRefusedBeforeAnythingIsMade) {
+  const struct { const char* typed; const char* message; } cases[] = {
+      {"Tarnwick", kNeedsRoot}, {"C:Tarnwick", kNeedsRoot}, {"relative\\dir", kNeedsRoot},
+      {"", kNeedsPath}, {"   ", kNeedsPath},
+  };
+  for (const auto& c : cases) {
+    const char* typed = c.typed;
+    SCOPED_TRACE(std::string("destination \"") + typed + "\"");
     const auto dist = MakeDistribution("1\r\nD doc\r\n1 a.txt\r\n", {"a.txt"});
     e2e::TempDir work;  // the installer's working folder, where a relative path would lead
     const auto distBefore = e2e::ListFolder(dist.Dir());
     const StopAtScopeEnd stop{setup};
     ASSERT_NO_FATAL_FAILURE(Start(dist, work.Path()));
-    EXPECT_EQ(Run("&Install", typed), (Outcome{"", kNeedsRoot, false}));
+    EXPECT_EQ(Run("&Install", typed), (Outcome{"", c.message, false}));
     EXPECT_FALSE(e2e::IsVisible(log)) << "the log came up";
     EXPECT_EQ(Names(e2e::ListFolder(work.Path())), Names({})) << "made in the working folder";
     EXPECT_EQ(Names(e2e::ListFolder(dist.Dir())), Names(distBefore)) << "made in the distribution";

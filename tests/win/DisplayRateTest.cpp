@@ -1,6 +1,5 @@
 // What batching a run's screen updates must not change: the log memo and the bar hold changes back, yet
-// every reader sees the current state and the held-back state reaches the controls by itself; the install
-// run remembers the folders it made, yet copes with one that vanishes.
+// every reader sees the current state and the held-back state reaches the controls by itself.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include "tests/e2e/Driver.h"
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
-#include "ui/InstallRun.h"
 
 namespace {
 
@@ -149,56 +147,6 @@ TEST_F(DisplayRateTest, TheBarShowsTheLatestPositionUnderTheRangeItWasSetIn) {
   bar.SetPosition(42);
   EXPECT_TRUE(PumpUntil([&] { return AskPastSubclass(bar.Handle(), PBM_GETPOS, 0, 0) == 42; }))
       << "the control holds " << AskPastSubclass(bar.Handle(), PBM_GETPOS, 0, 0);
-}
-
-// A view for the run that deletes a folder of the destination between two lines.
-class VanishingFolderView : public InstallView {
- public:
-  std::string destination;
-  std::string folderToDelete;
-  std::vector<std::string> log;
-
-  void BeginRun() override {}
-  void EndRun() override {}
-  std::string Destination() override { return destination; }
-  void SetDestination(const std::string& text) override { destination = text; }
-  void AddLogLine(const std::string& line) override { log.push_back(line); }
-  void AppendToLastLogLine(const std::string& text) override { log.back() += text; }
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void ProcessMessages() override {
-    // After the first file of the folder is in, someone else takes the folder away.
-    if (!folderToDelete.empty() && !log.empty() && log.back() == "copying file sub\\a.txt .. Ok") {
-      deleted = e2e::RemoveTree(folderToDelete);
-      folderToDelete.clear();
-    }
-  }
-  void ShowMessage(const std::string& text) override { log.push_back("message: " + text); }
-  void FocusLog() override {}
-
-  bool deleted = false;
-};
-
-TEST(InstallRunFolders, AFolderThatVanishesDuringTheRunIsMadeAgain) {
-  e2e::TempDir source, target;
-  ASSERT_TRUE(e2e::WriteFile(source.Join("sub\\a.txt"), "a"));
-  ASSERT_TRUE(e2e::WriteFile(source.Join("sub\\b.txt"), "b"));
-  ASSERT_TRUE(e2e::WriteFile(source.Join("sub\\c.txt"), "c"));
-  ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"),
-                             "3\r\nD sub\r\n1 sub\\a.txt\r\n1 sub\\b.txt\r\n1 sub\\c.txt\r\n"));
-  VanishingFolderView view;
-  view.destination = target.Path();
-  view.folderToDelete = target.Join("sub");
-
-  EXPECT_TRUE(RunInstall(view, source.Path() + "\\", SetupMode::Install));
-
-  EXPECT_TRUE(view.deleted) << "the folder was not taken away during the run";
-  std::string log;
-  for (const auto& line : view.log) log += line + "\n";
-  EXPECT_EQ(log, "Create sub-dir \"" + target.Path() + "\\sub\" .. Ok\n"
-                 "copying file sub\\a.txt .. Ok\ncopying file sub\\b.txt .. Ok\ncopying file sub\\c.txt .. Ok\nDone\n");
-  EXPECT_EQ(e2e::ReadFile(target.Join("sub\\b.txt")).value_or("<missing>"), "b");
-  EXPECT_EQ(e2e::ReadFile(target.Join("sub\\c.txt")).value_or("<missing>"), "c");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The install run against a recording view: log lines, outcomes, progress and the files on disk.
-#include "ui/InstallRun.h"
+// The install run against a recording sink, with no window: log lines, outcomes, progress, files on disk.
+#include "run/InstallRun.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/Manifest.h"
 #include "tests/e2e/Driver.h"
@@ -11,42 +13,25 @@
 
 namespace {
 
-// Records what the run does to the window.
-class RecordingView : public InstallView {
+// Records what the run reports.
+class RecordingSink : public RunSink {
  public:
-  std::string destination;
   std::vector<std::string> log;
-  std::vector<std::string> messages;
   int progressMax = -1;
   std::vector<int> positions;
-  int pumps = 0;
-  int begins = 0, ends = 0;
-  bool enabled = true;
-  bool logFocused = false;
+  int breaths = 0;
+  std::function<void()> onBreathe;
 
-  void BeginRun() override {
-    ++begins;
-    enabled = false;
-    log.clear();
+  void ItemBegins(const std::string& line) override { log.push_back(line); }
+  void ItemOutcome(const std::string& word) override {
+    ASSERT_FALSE(log.empty()) << "an outcome before any line";
+    log.back() += word;
   }
-  void EndRun() override {
-    ++ends;
-    enabled = true;
-  }
-  std::string Destination() override { return destination; }
-  void SetDestination(const std::string& text) override { destination = text; }
-  void AddLogLine(const std::string& line) override { log.push_back(line); }
-  void AppendToLastLogLine(const std::string& text) override {
-    ASSERT_FALSE(log.empty()) << "append to an empty log";
-    log.back() += text;
-  }
-  void SetProgressMax(int max) override { progressMax = max; }
-  void SetProgressPosition(int position) override { positions.push_back(position); }
-  void ProcessMessages() override { ++pumps; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void FocusLog() override {
-    EXPECT_TRUE(enabled) << "the log gets the focus after the controls are back";
-    logFocused = true;
+  void ProgressMax(int max) override { progressMax = max; }
+  void Progress(int position) override { positions.push_back(position); }
+  void Breathe() override {
+    ++breaths;
+    if (onBreathe) onBreathe();
   }
 };
 
@@ -66,10 +51,19 @@ class InstallRunTest : public ::testing::Test {
   void Payload(const std::string& path, const std::string& bytes) { ASSERT_TRUE(e2e::WriteFile(source.Join(path), bytes)); }
   void Manifest(const std::string& bytes) { ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), bytes)); }
   std::string Installed(const std::string& path) const { return e2e::ReadFile(Dest(path)).value_or("<missing>"); }
-  bool Run(SetupMode mode) { return RunInstall(view, Src(), mode); }
+  // Runs the manifest against destination; the sink's log and positions start empty, as a window's do.
+  bool Run(SetupMode mode) {
+    sink.log.clear();
+    sink.positions.clear();
+    InstallRun run(Src(), destination, mode);
+    used = run.Destination();
+    return run.Execute(sink);
+  }
 
   e2e::TempDir source, target;
-  RecordingView view;
+  std::string destination;  // as given to the run
+  std::string used;         // as the run uses it
+  RecordingSink sink;
 };
 
 TEST_F(InstallRunTest, InstallCreatesDirectoriesCopiesFilesAndLogsEachItem) {
@@ -84,24 +78,21 @@ TEST_F(InstallRunTest, InstallCreatesDirectoriesCopiesFilesAndLogsEachItem) {
            "; a comment line\r\n"
            "\r\n"
            "0 data\\hosts.txt\r\n");
-  view.destination = Dest();  // typed without the trailing backslash
+  destination = Dest();  // typed without the trailing backslash
 
   EXPECT_TRUE(Run(SetupMode::Install));
 
   const std::string d = Dest() + "\\";
-  EXPECT_EQ(view.destination, d) << "the field shows the destination with its backslash";
-  EXPECT_EQ(Join(view.log), Join({"Create sub-dir \"" + d + "doc\" .. Ok", "Create sub-dir \"" + d + "doc\\English\" .. Ok",
+  EXPECT_EQ(used, d) << "the run's destination has its backslash";
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + d + "doc\" .. Ok", "Create sub-dir \"" + d + "doc\\English\" .. Ok",
                                   "copying file tarnwick.exe .. Ok", "copying file doc\\English\\index.htm .. Ok",
                                   "copying file data\\hosts.txt .. Ok", "Done"}));
-  EXPECT_EQ(view.progressMax, 3);
-  EXPECT_EQ(view.positions, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(sink.progressMax, 3);
+  EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(Installed("tarnwick.exe"), "program");
   EXPECT_EQ(Installed("doc\\English\\index.htm"), "help");
   EXPECT_EQ(Installed("data\\hosts.txt"), "hosts") << "a file's directory is made when missing";
-  EXPECT_EQ(view.begins, 1);
-  EXPECT_EQ(view.ends, 1);
-  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-  EXPECT_EQ(view.pumps, 7) << "messages are processed once per manifest line";
+  EXPECT_EQ(sink.breaths, 7) << "the window may breathe once per manifest line";
 }
 
 TEST_F(InstallRunTest, UpdateKeepsExistingKind0FilesAndReplacesKind1) {
@@ -111,54 +102,50 @@ TEST_F(InstallRunTest, UpdateKeepsExistingKind0FilesAndReplacesKind1) {
   ASSERT_TRUE(e2e::WriteFile(Dest("keep.cfg"), "user cfg"));
   ASSERT_TRUE(e2e::WriteFile(Dest("always.exe"), "old exe"));
   Manifest("3\r\n0 keep.cfg\r\n1 always.exe\r\n0 absent.cfg\r\n");
-  view.destination = Dest() + "\\";
+  destination = Dest() + "\\";
 
   EXPECT_TRUE(Run(SetupMode::Update));
-  EXPECT_EQ(Join(view.log), Join({"copying file keep.cfg .. Skip", "copying file always.exe .. Ok",
+  EXPECT_EQ(Join(sink.log), Join({"copying file keep.cfg .. Skip", "copying file always.exe .. Ok",
                                   "copying file absent.cfg .. Ok", "Done"}));
   EXPECT_EQ(Installed("keep.cfg"), "user cfg");
   EXPECT_EQ(Installed("always.exe"), "new exe");
   EXPECT_EQ(Installed("absent.cfg"), "new absent");
-  EXPECT_EQ(view.positions, (std::vector<int>{1, 2, 3})) << "a skipped file counts as handled";
+  EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3})) << "a skipped file counts as handled";
 
   // Install mode overwrites kind 0 as well.
   EXPECT_TRUE(Run(SetupMode::Install));
   EXPECT_EQ(Installed("keep.cfg"), "new cfg");
 }
 
-TEST_F(InstallRunTest, CopyErrorsAreLoggedAndEndInTheWarning) {
+TEST_F(InstallRunTest, CopyErrorsAreLoggedAndTheRunGoesOn) {
   Payload("good.dat", "good");
   Manifest("2\r\n1 missing.dat\r\n1 good.dat\r\n");
-  view.destination = Dest();
+  destination = Dest();
 
   EXPECT_FALSE(Run(SetupMode::Install));
-  EXPECT_EQ(Join(view.log), Join({"copying file missing.dat .. Error", "copying file good.dat .. Ok", "Done"}))
+  EXPECT_EQ(Join(sink.log), Join({"copying file missing.dat .. Error", "copying file good.dat .. Ok", "Done"}))
       << "the run goes on after an error";
-  ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_EQ(view.messages[0], "Warning : during setup was some errors !\rSee log");
-  EXPECT_TRUE(view.logFocused);
-  EXPECT_TRUE(view.enabled);
 }
 
 TEST_F(InstallRunTest, DirectoryRulesOfTheRun) {
   Payload("top.dat", "x");
   // A directory item with an empty path makes the destination itself; so does a top-level file.
   Manifest("1\r\nD\r\nD sub\\\r\n1 top.dat\r\n");
-  view.destination = Dest("new\\deeper");
+  destination = Dest("new\\deeper");
 
   EXPECT_TRUE(Run(SetupMode::Install));
   const std::string d = Dest("new\\deeper") + "\\";
   const std::string expected = Join({"Create sub-dir \"" + d + "\" .. Ok", "Create sub-dir \"" + d + "sub\\\" .. Ok",
                                      "copying file top.dat .. Ok", "Done"});
-  EXPECT_EQ(Join(view.log), expected);
+  EXPECT_EQ(Join(sink.log), expected);
   // Again over what is there: folders given with a trailing backslash exist already, which is fine.
   EXPECT_TRUE(Run(SetupMode::Update));
-  EXPECT_EQ(Join(view.log), expected);
+  EXPECT_EQ(Join(sink.log), expected);
 
   // A top-level file with no directory item: its folder, the destination, is made like any other.
   Manifest("1\r\n1 top.dat\r\n");
-  view.destination = Dest("not-made-yet");
-  EXPECT_TRUE(Run(SetupMode::Install)) << Join(view.log);
+  destination = Dest("not-made-yet");
+  EXPECT_TRUE(Run(SetupMode::Install)) << Join(sink.log);
   EXPECT_EQ(Installed("not-made-yet\\top.dat"), "x");
 }
 
@@ -166,12 +153,10 @@ TEST_F(InstallRunTest, AFailedDirectoryMakesTheRunUnclean) {
   Payload("top.dat", "x");
   ASSERT_TRUE(e2e::WriteFile(Dest("blocker"), "a file where a directory should go"));
   Manifest("1\r\nD blocker\\sub\r\n1 top.dat\r\n");
-  view.destination = Dest();
+  destination = Dest();
   EXPECT_FALSE(Run(SetupMode::Install));
-  EXPECT_EQ(Join(view.log),
+  EXPECT_EQ(Join(sink.log),
             Join({"Create sub-dir \"" + Dest() + "\\blocker\\sub\" .. Error", "copying file top.dat .. Ok", "Done"}));
-  EXPECT_EQ(view.messages, std::vector<std::string>{kSetupErrorsWarning});
-  EXPECT_TRUE(view.logFocused);
 }
 
 TEST_F(InstallRunTest, CountEdgeCases) {
@@ -191,34 +176,32 @@ TEST_F(InstallRunTest, CountEdgeCases) {
   };
   for (const auto& c : cases) {
     Manifest(c.manifest);
-    view = RecordingView{};
-    view.destination = Dest();
+    sink = RecordingSink{};
+    destination = Dest();
     EXPECT_EQ(Run(SetupMode::Install), c.shortLine.empty()) << "manifest: " << c.manifest;
-    EXPECT_EQ(view.progressMax, c.max) << "manifest: " << c.manifest;
-    EXPECT_EQ(view.positions, c.positions) << "manifest: " << c.manifest;
-    ASSERT_FALSE(view.log.empty());
-    EXPECT_EQ(view.log.back(), "Done");
-    const std::string beforeDone = view.log.size() >= 2 ? view.log[view.log.size() - 2] : "";
+    EXPECT_EQ(sink.progressMax, c.max) << "manifest: " << c.manifest;
+    EXPECT_EQ(sink.positions, c.positions) << "manifest: " << c.manifest;
+    ASSERT_FALSE(sink.log.empty());
+    EXPECT_EQ(sink.log.back(), "Done");
+    const std::string beforeDone = sink.log.size() >= 2 ? sink.log[sink.log.size() - 2] : "";
     if (c.shortLine.empty()) {
       EXPECT_EQ(beforeDone.find("setup.ini lists"), std::string::npos) << "manifest: " << c.manifest;
-      EXPECT_TRUE(view.messages.empty()) << "manifest: " << c.manifest;
     } else {
       EXPECT_EQ(beforeDone, c.shortLine) << "manifest: " << c.manifest;
-      EXPECT_EQ(view.messages, std::vector<std::string>{kSetupErrorsWarning}) << "manifest: " << c.manifest;
     }
   }
   Manifest("");
-  view = RecordingView{};
-  view.destination = Dest();
+  sink = RecordingSink{};
+  destination = Dest();
   Run(SetupMode::Install);
-  EXPECT_EQ(Join(view.log), Join({"Done"}));
+  EXPECT_EQ(Join(sink.log), Join({"Done"}));
 
   // A LF-only manifest is one long count line: nothing is installed, and the log says so.
   Manifest("1\nD dir\n1 a\n");
-  view = RecordingView{};
-  view.destination = Dest("lf");
+  sink = RecordingSink{};
+  destination = Dest("lf");
   EXPECT_FALSE(Run(SetupMode::Install));
-  EXPECT_EQ(Join(view.log), Join({"setup.ini lists 1 file, found 0 .. Error", "Done"}));
+  EXPECT_EQ(Join(sink.log), Join({"setup.ini lists 1 file, found 0 .. Error", "Done"}));
   EXPECT_FALSE(e2e::DirExists(Dest("lf")));
 }
 
@@ -226,12 +209,12 @@ TEST_F(InstallRunTest, ParentComponentsAreRefused) {
   Payload("inside.dat", "x");
   ASSERT_TRUE(e2e::WriteFile(source.Join("..\\outside-source.dat"), "secret"));
   Manifest("3\r\nD ..\\escaped\r\n1 ..\\outside-source.dat\r\n1 sub\\..\\..\\escaped.dat\r\n1 inside.dat\r\n");
-  view.destination = Dest("inst");
+  destination = Dest("inst");
   ASSERT_TRUE(e2e::CreateDirectories(Dest("inst")));
 
   EXPECT_FALSE(Run(SetupMode::Install));
   const std::string d = Dest("inst") + "\\";
-  EXPECT_EQ(Join(view.log), Join({"Create sub-dir \"" + d + "..\\escaped\" .. Error",
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + d + "..\\escaped\" .. Error",
                                   "copying file ..\\outside-source.dat .. Error",
                                   "copying file sub\\..\\..\\escaped.dat .. Error", "copying file inside.dat .. Ok",
                                   "Done"}));
@@ -259,59 +242,49 @@ TEST_F(InstallRunTest, PathsThatNameSomethingElseAreRefused) {
            "1 C:x.txt\r\n" + nul +
            "1 a\x07" "b.txt\r\n"
            "1 good.txt\r\n");
-  view.destination = Dest();
+  destination = Dest();
 
   EXPECT_FALSE(Run(SetupMode::Install));
   const std::string d = Dest() + "\\";
-  EXPECT_EQ(Join(view.log), Join({"Create sub-dir \"" + d + "C:\\evil\" .. Error", "Create sub-dir \"" + d + "x:y\" .. Error",
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + d + "C:\\evil\" .. Error", "Create sub-dir \"" + d + "x:y\" .. Error",
                                   "copying file " + cut.substr(0, 255) + " .. Error", "copying file a.txt:s .. Error",
                                   "copying file C:x.txt .. Error", "copying file a?b.txt .. Error",
                                   "copying file a?b.txt .. Error", "copying file good.txt .. Ok", "Done"}));
   EXPECT_EQ(e2e::ListFolder(Dest()), std::vector<std::string>{"good.txt"}) << "something was made for a refused item";
-  EXPECT_EQ(view.positions, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "refused files count as found";
+  EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "refused files count as found";
 }
 
-TEST_F(InstallRunTest, EmptyOrRelativeDestinationsTouchNothing) {
-  Manifest("1\r\nD x\r\n");
-  const struct { const char* destination; const char* message; } cases[] = {
-      {"", kEmptyDestinationMessage},
-      {"  \t ", kEmptyDestinationMessage},
-      {"Tarnwick", kRelativeDestinationMessage},  // would land in the current folder: the distribution
-      {"C:Tarnwick", kRelativeDestinationMessage},
-      {"\\Tarnwick", kRelativeDestinationMessage},
-      {"\\\\server", kRelativeDestinationMessage},
+TEST_F(InstallRunTest, AFolderThatVanishesDuringTheRunIsMadeAgain) {
+  Payload("sub\\a.txt", "a");
+  Payload("sub\\b.txt", "b");
+  Payload("sub\\c.txt", "c");
+  Manifest("3\r\nD sub\r\n1 sub\\a.txt\r\n1 sub\\b.txt\r\n1 sub\\c.txt\r\n");
+  destination = Dest();
+  // After the first file of the folder is in, someone else takes the folder away.
+  bool deleted = false;
+  sink.onBreathe = [&] {
+    if (!deleted && !sink.log.empty() && sink.log.back() == "copying file sub\\a.txt .. Ok") {
+      deleted = e2e::RemoveTree(Dest("sub"));
+    }
   };
-  for (const auto& c : cases) {
-    view = RecordingView{};
-    view.destination = c.destination;
-    EXPECT_FALSE(Run(SetupMode::Install)) << "destination: " << c.destination;
-    EXPECT_EQ(view.begins, 0) << "the controls were disabled for a run that cannot start: " << c.destination;
-    EXPECT_TRUE(view.log.empty()) << c.destination;
-    EXPECT_EQ(view.messages, std::vector<std::string>{c.message}) << "destination: " << c.destination;
-    EXPECT_EQ(view.destination, c.destination) << "the field was changed";
-  }
+
+  EXPECT_TRUE(Run(SetupMode::Install)) << Join(sink.log);
+  EXPECT_TRUE(deleted) << "the folder was not taken away during the run";
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file sub\\a.txt .. Ok",
+                                  "copying file sub\\b.txt .. Ok", "copying file sub\\c.txt .. Ok", "Done"}));
+  EXPECT_EQ(Installed("sub\\b.txt"), "b");
+  EXPECT_EQ(Installed("sub\\c.txt"), "c");
 }
 
-TEST_F(InstallRunTest, BlanksAroundTheDestinationAreDropped) {
-  Payload("a", "1");
-  Manifest("1\r\nD sub\r\n1 a\r\n");
-  view.destination = "  " + Dest() + " \t";
-  EXPECT_TRUE(Run(SetupMode::Install)) << Join(view.log);
-  EXPECT_EQ(view.destination, Dest() + "\\");
-  EXPECT_EQ(view.log[0], "Create sub-dir \"" + Dest() + "\\sub\" .. Ok");
-  EXPECT_EQ(Installed("a"), "1");
-}
-
-TEST_F(InstallRunTest, ManifestErrorsGiveTheControlsBackAndCloseTheFile) {
-  view.destination = Dest();
+TEST_F(InstallRunTest, ManifestErrorsStopTheRunAndCloseTheFile) {
+  destination = Dest();
   try {
     Run(SetupMode::Install);
     FAIL() << "a missing manifest did not stop the run";
   } catch (const InOutError& e) {
     EXPECT_STREQ(e.what(), "File not found");
   }
-  EXPECT_TRUE(view.enabled) << "controls left disabled after a missing manifest";
-  EXPECT_EQ(view.destination, Dest()) << "the destination is normalised only after the manifest opened";
+  EXPECT_TRUE(sink.log.empty()) << Join(sink.log);
 
   Manifest("three\r\n1 a\r\n");
   try {
@@ -320,7 +293,7 @@ TEST_F(InstallRunTest, ManifestErrorsGiveTheControlsBackAndCloseTheFile) {
   } catch (const core::ManifestError& e) {
     EXPECT_STREQ(e.what(), "Invalid numeric input");
   }
-  EXPECT_TRUE(view.enabled) << "controls left disabled after a bad count";
+  EXPECT_TRUE(sink.log.empty()) << "a run stopped by its manifest logged " << Join(sink.log);
   EXPECT_TRUE(DeleteFileA(source.Join("setup.ini").c_str())) << "the manifest was left open";
 }
 

@@ -27,10 +27,13 @@ struct FolderFunction {
   const char* valueName;
   std::function<std::string()> get;
   int csidl;
+  HKEY root;
 };
 const FolderFunction kFolderFunctions[] = {
-    {"Desktop", GetDesktopDir, CSIDL_DESKTOPDIRECTORY},
-    {"Programs", GetProgramsDir, CSIDL_PROGRAMS},
+    {"Desktop", GetDesktopDir, CSIDL_DESKTOPDIRECTORY, HKEY_CURRENT_USER},
+    {"Programs", GetProgramsDir, CSIDL_PROGRAMS, HKEY_CURRENT_USER},
+    {"Common Desktop", GetCommonDesktopDir, CSIDL_COMMON_DESKTOPDIRECTORY, HKEY_LOCAL_MACHINE},
+    {"Common Programs", GetCommonProgramsDir, CSIDL_COMMON_PROGRAMS, HKEY_LOCAL_MACHINE},
 };
 
 TEST(ShellFolders, TakeTheRegistryValueWithOneTrailingBackslash) {
@@ -48,7 +51,7 @@ TEST(ShellFolders, TakeTheRegistryValueWithOneTrailingBackslash) {
   };
   for (const FolderFunction& function : kFolderFunctions) {
     for (const Case& c : cases) {
-      testsupport::ShellFolderValue value(function.valueName);
+      testsupport::ShellFolderValue value(function.valueName, function.root);
       ASSERT_TRUE(value.Set(c.type, c.value)) << function.valueName;
       EXPECT_EQ(function.get(), c.expected) << "value " << function.valueName << ", case: " << c.name;
     }
@@ -58,7 +61,7 @@ TEST(ShellFolders, TakeTheRegistryValueWithOneTrailingBackslash) {
 TEST(ShellFolders, MissingOrEmptyValueFallsBackToTheShellsFolder) {
   for (const FolderFunction& function : kFolderFunctions) {
     for (const bool empty : {false, true}) {
-      testsupport::ShellFolderValue value(function.valueName);
+      testsupport::ShellFolderValue value(function.valueName, function.root);
       ASSERT_TRUE(empty ? value.Set(REG_SZ, "") : value.Delete()) << function.valueName;
       const std::string folder = function.get();
       const std::string shell = ShellPath(function.csidl);

@@ -32,9 +32,10 @@ inline const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVer
 // the prefix stays as the other tests expect it.
 class ShellFolderValue {
  public:
-  explicit ShellFolderValue(const std::string& name) : name_(name) {
+  // root: the user's (HKEY_CURRENT_USER) or the machine's (HKEY_LOCAL_MACHINE) Shell Folders key.
+  explicit ShellFolderValue(const std::string& name, HKEY root = HKEY_CURRENT_USER) : name_(name), root_(root) {
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
     DWORD size = 0;
     if (::RegQueryValueExA(key, name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
       std::vector<BYTE> data(size);
@@ -60,7 +61,7 @@ class ShellFolderValue {
   }
   bool Delete() {
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
     const LONG rc = ::RegDeleteValueA(key, name_.c_str());
     ::RegCloseKey(key);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
@@ -69,7 +70,7 @@ class ShellFolderValue {
  private:
   bool Write(DWORD type, const BYTE* data, DWORD size) {
     HKEY key = nullptr;
-    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+    if (::RegCreateKeyExA(root_, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                           nullptr) != ERROR_SUCCESS) {
       return false;
     }
@@ -79,6 +80,7 @@ class ShellFolderValue {
   }
 
   std::string name_;
+  HKEY root_;
   DWORD type_ = REG_SZ;
   std::optional<std::vector<BYTE>> original_;
 };

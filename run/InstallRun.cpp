@@ -1,7 +1,8 @@
 // The install run: carries out setup.ini against the destination, one logged item at a time.
-#include "ui/InstallRun.h"
+#include "run/InstallRun.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 
@@ -10,26 +11,6 @@
 #include "utils/vl_file.h"
 
 namespace {
-
-// Gives the controls back however the run ends: the window has no close box, so a run stopped by an
-// error must not leave the user without a working button.
-class RunScope {
- public:
-  explicit RunScope(InstallView& view) : view_(view) { view_.BeginRun(); }
-  ~RunScope() {
-    if (!ended_) view_.EndRun();
-  }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-  void End() {
-    ended_ = true;
-    view_.EndRun();
-  }
-
- private:
-  InstallView& view_;
-  bool ended_ = false;
-};
 
 // The destination folders of one run that are known to exist. A manifest lists many files per folder, and
 // asking the file system whether a folder exists costs about as much as copying a small file, so each
@@ -77,34 +58,30 @@ std::string FileCount(std::int32_t count) {
 
 }  // namespace
 
-bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode) {
-  const std::string typed = core::TrimBlanks(view.Destination());
-  if (typed.empty()) {
-    view.ShowMessage(kEmptyDestinationMessage);
-    return false;
-  }
-  // A relative path would be taken from the current folder: the distribution itself.
-  if (!core::IsAbsoluteDestination(typed)) {
-    view.ShowMessage(kRelativeDestinationMessage);
-    return false;
-  }
-  RunScope scope(view);
+InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode)
+    : sourceDir_(sourceDir),
+      destination_(core::WithTrailingBackslash(destination)),
+      mode_(mode),
+      manifest_(OpenReadOnly(sourceDir + "setup.ini")) {}
+
+InstallRun::~InstallRun() = default;
+
+bool InstallRun::Execute(RunSink& sink) {
+  if (!manifest_) throw std::logic_error("an install run is carried out once");
   bool clean = true;
   {
-    const auto file = OpenReadOnly(sourceDir + "setup.ini");
-    core::ManifestReader manifest(*file);
-
-    const std::string destination = core::WithTrailingBackslash(typed);
-    if (destination != view.Destination()) view.SetDestination(destination);
+    core::ManifestReader manifest(*manifest_);
+    const std::string& destination = destination_;
 
     // A negative count would make an empty bar; the bar takes 32-bit ranges, so large counts work.
     const std::int32_t count = manifest.ReadCount();
-    view.SetProgressMax(std::max<std::int32_t>(count, 0));
+    sink.ProgressMax(std::max<std::int32_t>(count, 0));
     int counter = 0;
     KnownFolders folders;
+    const CopyPump breathe = [&sink] { sink.Breathe(); };
 
     while (!manifest.AtEnd()) {
-      view.ProcessMessages();
+      sink.Breathe();
       const auto item = core::ParseItemLine(manifest.ReadLine());
       if (!item) continue;
       const core::ItemKind kind = core::KindOf(item->kind);
@@ -115,52 +92,46 @@ bool RunInstall(InstallView& view, const std::string& sourceDir, SetupMode mode)
       // A NUL would end the log's text at this line and hide every later one.
       const std::string shown = core::PrintableText(item->path);
       if (kind == core::ItemKind::Directory) {
-        view.AddLogLine("Create sub-dir \"" + destination + shown + "\" .. ");
+        sink.ItemBegins("Create sub-dir \"" + destination + shown + "\" .. ");
         const bool made = !refused && MakeDirPath(destination + item->path);
         if (made) folders.Add(destination + item->path);
         if (!made) clean = false;
-        view.AppendToLastLogLine(made ? "Ok" : "Error");
+        sink.ItemOutcome(made ? "Ok" : "Error");
         continue;
       }
 
-      view.AddLogLine("copying file " + shown + " .. ");
+      sink.ItemBegins("copying file " + shown + " .. ");
       const std::string target = destination + item->path;
       if (refused) {
-        view.AppendToLastLogLine("Error");
+        sink.ItemOutcome("Error");
         clean = false;
       } else {
         // A top-level file's folder is the destination itself, made like any other.
         const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item->path));
         const bool known = folders.Contains(folderPath);
         if (!known) folders.Ensure(folderPath);
-        const auto copy = [&] {
-          return CopyFileReplacing(sourceDir + item->path, target, [&view] { view.ProcessMessages(); });
-        };
-        if (mode == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
-          view.AppendToLastLogLine("Skip");
+        const auto copy = [&] { return CopyFileReplacing(sourceDir_ + item->path, target, breathe); };
+        if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
+          sink.ItemOutcome("Skip");
         } else if (copy() || (known && folders.Lost(folderPath) && copy())) {
-          view.AppendToLastLogLine("Ok");
+          sink.ItemOutcome("Ok");
         } else {
-          view.AppendToLastLogLine("Error");
+          sink.ItemOutcome("Error");
           clean = false;
         }
       }
-      view.SetProgressPosition(++counter);
+      sink.Progress(++counter);
     }
 
     // The manifest ended before the items its count announces: a cut download, LF-only line ends or an
     // early Ctrl+Z. What is installed is incomplete.
     if (counter < count) {
-      view.AddLogLine("setup.ini lists " + FileCount(count) + ", found " + std::to_string(counter) + " .. ");
-      view.AppendToLastLogLine("Error");
+      sink.ItemBegins("setup.ini lists " + FileCount(count) + ", found " + std::to_string(counter) + " .. ");
+      sink.ItemOutcome("Error");
       clean = false;
     }
-  }  // the manifest is closed here
-  view.AddLogLine("Done");
-  scope.End();
-  if (!clean) {
-    view.ShowMessage(kSetupErrorsWarning);
-    view.FocusLog();
   }
+  manifest_.reset();  // closed before "Done", so that the log's last line means the run let go of it
+  sink.ItemBegins("Done");
   return clean;
 }

@@ -1,0 +1,61 @@
+// The install run: carries out setup.ini against a destination, one logged item at a time, for the main
+// window and the unattended start alike.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/Manifest.h"
+
+enum class SetupMode { Install = 0, Update = 1 };
+
+// What a run tells its client, in order. The window shows it, the log file records it, tests collect it.
+class RunSink {
+ public:
+  virtual ~RunSink() = default;
+  // A new log line: an item's action ("copying file a.txt .. "), or a line of its own ("Done").
+  virtual void ItemBegins(const std::string& line) = 0;
+  // The item's outcome word ("Ok", "Error", "Skip"), appended to the line begun last.
+  virtual void ItemOutcome(const std::string& word) = 0;
+  // The number of file items the manifest announces (never negative), then each one handled.
+  virtual void ProgressMax(int max) = 0;
+  virtual void Progress(int position) = 0;
+  // Called between items and during long copies, often: a window repaints here (at its own pace).
+  virtual void Breathe() = 0;
+};
+
+// The warning after a run with errors; \r puts "See log" on a line of its own.
+inline constexpr const char* kSetupErrorsWarning = "Warning : during setup was some errors !\rSee log";
+// Why a destination cannot be used; a run needs a full path (core::IsAbsoluteDestination).
+inline constexpr const char* kEmptyDestinationMessage =
+    "Please enter the destination path, for example C:\\Program Files\\Tarnwick.";
+inline constexpr const char* kRelativeDestinationMessage =
+    "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
+    "C:\\Program Files\\Tarnwick.";
+
+// One run of the manifest. Constructing it opens sourceDir + "setup.ini" (throws InOutError when it cannot
+// be opened); Execute reads and carries it out.
+class InstallRun {
+ public:
+  // sourceDir ends with a backslash; destination is a full path (drive or network share), with or without
+  // its trailing backslash, without blanks around it.
+  InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode);
+  ~InstallRun();
+  InstallRun(const InstallRun&) = delete;
+  InstallRun& operator=(const InstallRun&) = delete;
+
+  // The destination as the run uses it: ending with a backslash.
+  const std::string& Destination() const { return destination_; }
+
+  // Creates the listed directories and copies the listed files, reporting each item to sink, and ends
+  // with the line "Done"; the manifest is closed before that line. True when every item succeeded and the
+  // manifest held as many file items as its count says. Throws InOutError when the manifest cannot be
+  // read and core::ManifestError when its count is not a number; the sink then has no "Done". Runs once.
+  bool Execute(RunSink& sink);
+
+ private:
+  std::string sourceDir_;
+  std::string destination_;
+  SetupMode mode_;
+  std::unique_ptr<core::ByteSource> manifest_;
+};

@@ -1,0 +1,88 @@
+// The log file of a start (/LOG=file): header lines, every log line of the runs, messages, the exit code.
+#include "run/RunLog.h"
+
+#include <cstdio>
+
+bool RunLog::Open(const std::string& path, DWORD* error) {
+  // Others may read the log while the run goes on (a deployment tool shows it as it grows).
+  file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file_ && error) *error = ::GetLastError();
+  lineOpen_ = false;
+  return file_.Valid();
+}
+
+void RunLog::Write(const std::string& bytes) {
+  if (!file_ || bytes.empty()) return;
+  // Straight to the system, which keeps it when this process is killed. A failed write (disk full) is
+  // not worth stopping an installation for: the window and the exit code still tell.
+  DWORD written = 0;
+  ::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void RunLog::EndOpenLine() {
+  if (!lineOpen_) return;
+  lineOpen_ = false;
+  Write("\r\n");
+}
+
+void RunLog::Line(const std::string& text) {
+  EndOpenLine();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) Write(text.substr(start, end - start) + "\r\n");
+    start = end + 1;
+  }
+}
+
+void RunLog::ItemBegins(const std::string& line) {
+  EndOpenLine();
+  Write(line);
+  lineOpen_ = true;
+}
+
+void RunLog::ItemOutcome(const std::string& word) {
+  Write(word + "\r\n");
+  lineOpen_ = false;
+}
+
+void RunLog::Close(int exitCode) {
+  Line("Exit code: " + std::to_string(exitCode));
+  file_.Reset();
+}
+
+void SinkPair::ItemBegins(const std::string& line) {
+  first_.ItemBegins(line);
+  second_.ItemBegins(line);
+}
+
+void SinkPair::ItemOutcome(const std::string& word) {
+  first_.ItemOutcome(word);
+  second_.ItemOutcome(word);
+}
+
+void SinkPair::ProgressMax(int max) {
+  first_.ProgressMax(max);
+  second_.ProgressMax(max);
+}
+
+void SinkPair::Progress(int position) {
+  first_.Progress(position);
+  second_.Progress(position);
+}
+
+void SinkPair::Breathe() {
+  first_.Breathe();
+  second_.Breathe();
+}
+
+std::string LocalTimeText() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  return text;
+}

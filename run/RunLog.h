@@ -1,0 +1,57 @@
+// The log file of a start (/LOG=file): header lines, every log line of the runs, messages, the exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "run/InstallRun.h"
+#include "toolkit/Handles.h"
+
+// Writes each line to the file as soon as it is complete (an item's action even before its outcome), with
+// no buffering of its own: a run that is killed still leaves everything up to the item it was at. Lines
+// end in CR LF. Without an open file every call does nothing, so a client need not ask.
+class RunLog : public RunSink {
+ public:
+  // Creates or replaces the file. False when it cannot be opened; *error then holds the system's code.
+  bool Open(const std::string& path, DWORD* error = nullptr);
+  bool IsOpen() const { return file_.Valid(); }
+
+  // A line of its own, e.g. "Mode: Install", or a message that would have been a box. A text of several
+  // lines (a box's text breaks at CR or LF) becomes several lines; empty ones are left out.
+  void Line(const std::string& text);
+  // The last line, "Exit code: N"; the file is closed.
+  void Close(int exitCode);
+
+  // The run's lines as the window's log shows them.
+  void ItemBegins(const std::string& line) override;
+  void ItemOutcome(const std::string& word) override;
+  void ProgressMax(int) override {}
+  void Progress(int) override {}
+  void Breathe() override {}
+
+ private:
+  void Write(const std::string& bytes);
+  void EndOpenLine();
+
+  tk::FileHandle file_;
+  bool lineOpen_ = false;  // an item's action was written and its line end was not
+};
+
+// Hands everything a run reports to two sinks in turn: the window and the log file.
+class SinkPair : public RunSink {
+ public:
+  SinkPair(RunSink& first, RunSink& second) : first_(first), second_(second) {}
+  void ItemBegins(const std::string& line) override;
+  void ItemOutcome(const std::string& word) override;
+  void ProgressMax(int max) override;
+  void Progress(int position) override;
+  void Breathe() override;
+
+ private:
+  RunSink& first_;
+  RunSink& second_;
+};
+
+// "2026-12-15 15:57:01", the local time now: the log's first header line.
+std::string LocalTimeText();

@@ -1,0 +1,22 @@
+// One Tarnwick setup at a time on a machine: a named mutex held while a run (or an unattended start) lasts.
+#pragma once
+
+#include "toolkit/Handles.h"
+
+inline constexpr const char* kAnotherSetupRunning =
+    "Another Tarnwick setup is running. Wait until it has finished, then try again.";
+
+// Takes the machine-wide mark on construction; Held() says whether it got it. Released on destruction.
+class SetupLock {
+ public:
+  SetupLock();
+  SetupLock(const SetupLock&) = delete;
+  SetupLock& operator=(const SetupLock&) = delete;
+
+  // False when another setup holds the mark: this one must touch nothing.
+  bool Held() const { return held_; }
+
+ private:
+  tk::KernelHandle mutex_;
+  bool held_ = false;
+};

@@ -1,0 +1,103 @@
+// What follows a clean run: the desktop shortcut, the program group and starting the installed program.
+#include "run/Tasks.h"
+
+#include <windows.h>
+
+#include "core/SetupSwitches.h"
+#include "utils/vl_file.h"
+#include "utils/vl_shell.h"
+#include "utils/vl_win.h"
+
+namespace {
+
+const char kProgramFile[] = "tarnwick.exe";
+const char kGroupFolder[] = "Tarnwick";
+
+struct GroupShortcut {
+  const char* file;    // below the group folder
+  const char* target;  // below the destination
+  const char* description;
+};
+// In the order they are made.
+const GroupShortcut kGroupShortcuts[] = {
+    {"Tarnwick.lnk", "tarnwick.exe", "Tarnwick version 1.06"},
+    {"Help (Eng).lnk", "doc\\English\\index.htm", "Tarnwick Help (English)"},
+    {"Help (Rus).lnk", "doc\\Russian\\index.htm", "Tarnwick Help (Russian)"},
+};
+
+const char kNoDesktopFolder[] =
+    "The desktop folder of this user is not known: the Tarnwick icon was not put on the desktop.";
+const char kNoProgramsFolder[] =
+    "The Start menu folder of this user is not known: the Tarnwick program group was not created.";
+
+std::string ErrorMessage(DWORD code) { return "Error : " + SysErrorText(code); }
+
+bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
+  DWORD error = 0;
+  if (CreateShortcut(destination + kProgramFile, desktop + "Tarnwick.lnk", destination, "", "Tarnwick", &error)) {
+    return true;
+  }
+  report(ErrorMessage(error));
+  return false;
+}
+
+bool MakeProgramGroup(const std::string& destination, const std::string& programs, const TaskReport& report) {
+  const std::string group = programs + kGroupFolder + "\\";
+  // A group folder that cannot be made shows up as the first shortcut's error.
+  MakeDirPath(group);
+  // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
+  DWORD firstError = 0;
+  bool failed = false;
+  for (const GroupShortcut& shortcut : kGroupShortcuts) {
+    DWORD error = 0;
+    if (!CreateShortcut(destination + shortcut.target, group + shortcut.file, destination, "", shortcut.description,
+                        &error) &&
+        !failed) {
+      failed = true;
+      firstError = error;
+    }
+  }
+  if (failed) report(ErrorMessage(firstError));
+  return !failed;
+}
+
+bool StartProgram(const std::string& destination, const TaskReport& report) {
+  // Quoted, so that blanks in the destination cannot split the program's path.
+  const std::string commandLine = "\"" + destination + kProgramFile + "\"";
+  if (RunProgram(commandLine, destination, false, SW_SHOWNORMAL)) return true;
+  report(ErrorMessage(::GetLastError()));
+  return false;
+}
+
+}  // namespace
+
+ShortcutFolders UserShortcutFolders() { return ShortcutFolders{GetDesktopDir(), GetProgramsDir()}; }
+
+ShortcutFolders AllUsersShortcutFolders() { return ShortcutFolders{GetCommonDesktopDir(), GetCommonProgramsDir()}; }
+
+bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
+              const TaskReport& report) {
+  bool ok = true;
+  std::string missingFolders;
+  if (tasks & core::kTaskDesktopIcon) {
+    if (folders.desktop.empty()) {
+      missingFolders = kNoDesktopFolder;
+    } else {
+      ok = MakeDesktopShortcut(destination, folders.desktop, report) && ok;
+    }
+  }
+  if (tasks & core::kTaskProgramGroup) {
+    if (folders.programs.empty()) {
+      if (!missingFolders.empty()) missingFolders += "\r\n";
+      missingFolders += kNoProgramsFolder;
+    } else {
+      ok = MakeProgramGroup(destination, folders.programs, report) && ok;
+    }
+  }
+  if (!missingFolders.empty()) {
+    report(missingFolders);
+    ok = false;
+  }
+  if (tasks & core::kTaskRunProgram) ok = StartProgram(destination, report) && ok;
+  return ok;
+}

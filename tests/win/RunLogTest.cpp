@@ -1,0 +1,90 @@
+// The log file: what a reader finds in it during a run, after a kill and at the end.
+#include "run/RunLog.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/Driver.h"
+
+namespace {
+
+std::string Content(const std::string& path) { return e2e::ReadFile(path).value_or("<missing>"); }
+
+TEST(RunLog, EveryLineIsInTheFileAsSoonAsItIsComplete) {
+  e2e::TempDir dir;
+  const std::string path = dir.Join("setup.log");
+  ASSERT_TRUE(e2e::WriteFile(path, "an older log, longer than the new one will be"));
+  RunLog log;
+  ASSERT_TRUE(log.Open(path));
+  EXPECT_EQ(Content(path), "") << "an existing log is replaced";
+
+  log.Line("Mode: Install");
+  log.ItemBegins("copying file a.txt .. ");
+  // A kill here still leaves the item that was under way, read while the log is open (as a tool would).
+  EXPECT_EQ(Content(path), "Mode: Install\r\ncopying file a.txt .. ");
+  log.ItemOutcome("Ok");
+  log.ItemBegins("Done");
+  log.Line("Warning : during setup was some errors !\rSee log");  // a box's text: two lines
+  log.Line("a\r\n\r\nb\n");
+  log.ProgressMax(3);  // the bar and the window's breathing are not the file's business
+  log.Progress(1);
+  log.Breathe();
+  log.Close(1603);
+  EXPECT_EQ(Content(path),
+            "Mode: Install\r\ncopying file a.txt .. Ok\r\nDone\r\nWarning : during setup was some errors !\r\n"
+            "See log\r\na\r\nb\r\nExit code: 1603\r\n");
+  EXPECT_FALSE(log.IsOpen());
+}
+
+TEST(RunLog, WithoutAFileEverythingIsIgnored) {
+  e2e::TempDir dir;
+  RunLog log;
+  DWORD error = 0;
+  EXPECT_FALSE(log.Open(dir.Join("no such folder\\setup.log"), &error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(log.IsOpen());
+  log.Line("x");
+  log.ItemBegins("y");
+  log.ItemOutcome("Ok");
+  log.Close(0);
+  EXPECT_TRUE(e2e::ListFolder(dir.Path()).empty());
+}
+
+// Records the calls it gets, one word each.
+class CallRecorder : public RunSink {
+ public:
+  std::string calls;
+  void ItemBegins(const std::string& line) override { calls += "begin:" + line + " "; }
+  void ItemOutcome(const std::string& word) override { calls += "outcome:" + word + " "; }
+  void ProgressMax(int max) override { calls += "max:" + std::to_string(max) + " "; }
+  void Progress(int position) override { calls += "pos:" + std::to_string(position) + " "; }
+  void Breathe() override { calls += "breathe "; }
+};
+
+TEST(SinkPair, HandsEveryCallToBothInOrder) {
+  CallRecorder first, second;
+  SinkPair both(first, second);
+  both.ProgressMax(2);
+  both.ItemBegins("a");
+  both.Breathe();
+  both.ItemOutcome("Ok");
+  both.Progress(1);
+  const std::string expected = "max:2 begin:a breathe outcome:Ok pos:1 ";
+  EXPECT_EQ(first.calls, expected);
+  EXPECT_EQ(second.calls, expected);
+}
+
+TEST(RunLog, LocalTimeTextIsADateAndATime) {
+  const std::string text = LocalTimeText();
+  ASSERT_EQ(text.size(), 19u) << text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '9';
+    if (expected == '9') {
+      EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
+    } else {
+      EXPECT_EQ(text[i], expected) << text;
+    }
+  }
+  EXPECT_EQ(text.substr(0, 2), "20") << text;
+}
+
+}  // namespace

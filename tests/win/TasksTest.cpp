@@ -1,0 +1,104 @@
+// What follows a clean run, in folders of the test's own: shortcuts, the program group, the program's start.
+#include "run/Tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/SetupSwitches.h"
+#include "tests/e2e/Driver.h"
+#include "tests/win/ShellTestSupport.h"
+#include "utils/vl_win.h"
+
+namespace {
+
+const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
+
+constexpr TaskSet kAll = core::kTaskDesktopIcon | core::kTaskProgramGroup | core::kTaskRunProgram;
+
+class TasksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlaceProgram();
+    ASSERT_TRUE(e2e::CreateDirectories(folders.desktop));
+    ASSERT_TRUE(e2e::CreateDirectories(folders.programs));
+  }
+  // The stand-in program as the installed tarnwick.exe: it records how it was started.
+  void PlaceProgram() {
+    const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
+    ASSERT_TRUE(marker.has_value()) << "stand-in program not built";
+    ASSERT_TRUE(e2e::WriteFile(Program(), *marker));
+  }
+  void TearDown() override {
+    // The started program may still be closing; its folder goes once it has.
+    e2e::WaitUntil([&] { return e2e::RemoveTree(root.Path()); }, 5000);
+  }
+
+  std::string Program() const { return destination + "tarnwick.exe"; }
+  bool Run(TaskSet tasks) {
+    return RunTasks(tasks, destination, folders, [this](const std::string& m) { reports.push_back(m); });
+  }
+
+  e2e::TempDir root;
+  // Blanks in the destination: only a quoted command line starts the program.
+  const std::string destination = root.Join("Program Files\\Tarnwick\\");
+  ShortcutFolders folders{root.Join("Desktop\\"), root.Join("Programs\\")};
+  std::vector<std::string> reports;
+};
+
+TEST_F(TasksTest, AllTasksMakeTheShortcutsAndStartTheProgramInTheDestination) {
+  EXPECT_TRUE(Run(kAll));
+  EXPECT_TRUE(reports.empty()) << reports.front();
+
+  const struct { std::string file; std::string target; } shortcuts[] = {
+      {folders.desktop + "Tarnwick.lnk", Program()},
+      {folders.programs + "Tarnwick\\Tarnwick.lnk", Program()},
+      {folders.programs + "Tarnwick\\Help (Eng).lnk", destination + "doc\\English\\index.htm"},
+      {folders.programs + "Tarnwick\\Help (Rus).lnk", destination + "doc\\Russian\\index.htm"},
+  };
+  for (const auto& s : shortcuts) {
+    const testsupport::ShortcutFields read = testsupport::ReadShortcut(s.file);
+    ASSERT_TRUE(SUCCEEDED(read.loaded)) << s.file << ": " << testsupport::Describe(read);
+    EXPECT_EQ(read.path, s.target) << s.file;
+    EXPECT_EQ(read.workingDir, destination) << s.file;
+  }
+  ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }))
+      << "the program was not started";
+  const auto record = testsupport::ReadStartRecord(Program());
+  EXPECT_EQ(record->commandLine, "\"" + Program() + "\"");
+  EXPECT_EQ(record->cwd + "\\", destination);
+}
+
+TEST_F(TasksTest, OnlyTheChosenTasksRun) {
+  EXPECT_TRUE(Run(0));
+  EXPECT_TRUE(e2e::ListFolder(folders.desktop).empty());
+  EXPECT_TRUE(e2e::ListFolder(folders.programs).empty());
+  EXPECT_TRUE(Run(core::kTaskProgramGroup));
+  EXPECT_TRUE(e2e::ListFolder(folders.desktop).empty());
+  EXPECT_EQ(e2e::ListFolder(folders.programs + "Tarnwick").size(), 3u);
+  EXPECT_FALSE(testsupport::ReadStartRecord(Program()).has_value()) << "the program was started unasked";
+}
+
+TEST_F(TasksTest, EachFailureIsReportedAndTheOtherTasksStillRun) {
+  // No folders known, and no program to start.
+  ASSERT_TRUE(e2e::RemoveTree(Program()));
+  folders = ShortcutFolders{};
+  EXPECT_FALSE(Run(kAll));
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "The desktop folder of this user is not known: the Tarnwick icon was not put on the desktop.\r\n"
+                         "The Start menu folder of this user is not known: the Tarnwick program group was not created.",
+                         "Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)}));
+
+  // A desktop that cannot take the shortcut (it is a file); the group and the program are fine.
+  reports.clear();
+  PlaceProgram();
+  folders = ShortcutFolders{root.Join("a file") + "\\", root.Join("Programs\\")};
+  ASSERT_TRUE(e2e::WriteFile(root.Join("a file"), "x"));
+  EXPECT_FALSE(Run(kAll));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("Error : ", 0), 0u) << reports[0];
+  EXPECT_EQ(e2e::ListFolder(folders.programs + "Tarnwick").size(), 3u);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }));
+}
+
+}  // namespace
