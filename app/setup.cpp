@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "run/RunLog.h"
 #include "run/SetupLock.h"
 #include "run/Unattended.h"
+#include "run/Uninstall.h"
 #include "toolkit/Application.h"
 #include "toolkit/Handles.h"
 #include "ui/win01.h"
@@ -31,14 +33,15 @@ void RestrictDllSearchPath() {
   ::SetDllDirectoryA("");  // older systems: at least take the current directory out of the search
 }
 
-const char* ModeName(SetupMode mode) { return mode == SetupMode::Update ? "Mode: Update" : "Mode: Install"; }
-
-// A start with /SILENT or /VERYSILENT: nobody answers a box, the exit code and the log file tell the
-// outcome. Every fault ends in a code and a line in the log, never in a box.
-int UnattendedStart(const core::SwitchParse& parse, RunLog& log) {
+// A start that carries out the command line: an unattended install or update (/SILENT, /VERYSILENT), or
+// an uninstall (which asks first unless it is silent too). Nobody answers a box during the run: the exit
+// code and the log file tell the outcome, and every fault ends in a code and a line in the log.
+int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
-  app.quiet = true;
+  // An uninstall started by a person asks its question and shows why it cannot start; then it is quiet.
+  const bool attended = !switches.Unattended();
+  app.quiet = !attended;
   // Without its log a failure could not be told: a log that cannot be written is a bad command line.
   if (switches.log && !log.Open(*switches.log)) return core::kExitBadCommandLine;
   app.onMessage = [&log](const std::string& text) { log.Line(text); };
@@ -50,7 +53,7 @@ int UnattendedStart(const core::SwitchParse& parse, RunLog& log) {
   log.Line("Date: " + LocalTimeText());
   log.Line("Setup: " + globals::ProgramPath());
   log.Line("Destination: " + destination);
-  log.Line(ModeName(mode));
+  log.Line(switches.uninstall ? "Mode: Uninstall" : mode == SetupMode::Update ? "Mode: Update" : "Mode: Install");
   log.Line("Command line: " + globals::CommandLineText());
   const auto finish = [&log](int code) {
     log.Close(code);
@@ -58,37 +61,51 @@ int UnattendedStart(const core::SwitchParse& parse, RunLog& log) {
   };
 
   if (!parse.error.empty()) {
-    log.Line("Command line error: " + parse.error);
+    app.ShowMessage("Command line error: " + parse.error);
     return finish(core::kExitBadCommandLine);
   }
   if (!absolute) {
-    log.Line("Command line error: " +
-             (typed.empty() ? std::string("the destination is empty")
-                            : "the destination \"" + typed + "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
+    app.ShowMessage("Command line error: " +
+                    (typed.empty() ? std::string("the destination is empty")
+                                   : "the destination \"" + typed + "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
     return finish(core::kExitBadCommandLine);
   }
   const SetupLock lock;
   if (!lock.Held()) {
-    log.Line(kAnotherSetupRunning);
+    app.ShowMessage(kAnotherSetupRunning);
     return finish(core::kExitAlreadyRunning);
   }
+  if (attended) {
+    if (!app.AskYesNo("Remove Tarnwick from " + destination +
+                      " ?\r\rThe files setup installed there and its shortcuts are removed; files and folders "
+                      "of your own are kept.")) {
+      log.Line("Nothing was removed.");
+      return finish(core::kExitCancelled);
+    }
+    app.quiet = true;
+  }
 
-  UnattendedJob job;
-  job.sourceDir = SourceDir;
-  job.destination = destination;
-  job.mode = mode;
-  job.tasks = switches.TasksFor(mode == SetupMode::Update);
-  job.folders = switches.allUsers ? AllUsersShortcutFolders() : UserShortcutFolders();
-  const TaskReport report = [&log](const std::string& message) { log.Line(message); };
+  const ShortcutFolders folders = switches.allUsers ? AllUsersShortcutFolders() : UserShortcutFolders();
+  const TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
+  const std::function<int(RunSink&)> run = [&](RunSink& sink) {
+    if (switches.uninstall) return RunUninstall(UninstallJob{SourceDir, destination, folders}, sink, report);
+    UnattendedJob job;
+    job.sourceDir = SourceDir;
+    job.destination = destination;
+    job.mode = mode;
+    job.tasks = switches.TasksFor(mode == SetupMode::Update);
+    job.folders = folders;
+    return RunUnattended(job, sink, report);
+  };
   int code = core::kExitFailure;
   try {
     if (switches.presence == core::Presence::VerySilent) {
-      code = RunUnattended(job, log, report);
+      code = run(log);
     } else {
       Form1 = app.CreateForm<TForm1>();
       Form1->sourceDir = SourceDir;
       Form1->Show(SW_SHOWMAXIMIZED);
-      code = Form1->ShowUnattendedRun(job, log, report);
+      code = Form1->ShowRun(destination, log, run);
     }
   } catch (const std::exception& e) {
     report(e.what());
@@ -154,14 +171,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       app.Initialize();
       if (parse.switches.help) {
         app.ShowMessage(core::SwitchHelpText());
-      } else if (parse.switches.Unattended()) {
-        exitCode = UnattendedStart(parse, log);
+      } else if (parse.switches.Unattended() || parse.switches.uninstall) {
+        exitCode = CommandLineStart(parse, log);
       } else {
         exitCode = InteractiveStart(parse, args, log);
       }
     } catch (const std::exception& e) {
       app.HandleException(e.what());
-      exitCode = parse.switches.Unattended() ? core::kExitFailure : 1;
+      exitCode = parse.switches.Unattended() || parse.switches.uninstall ? core::kExitFailure : 1;
     }
     app.DestroyForms();
     app.onMessage = nullptr;

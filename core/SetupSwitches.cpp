@@ -69,12 +69,13 @@ SwitchParse ParseSwitches(const std::vector<std::string>& args) {
     const std::string name = Upper(arg.substr(1, hasValue ? equals - 1 : std::string::npos));
     const std::string value = hasValue ? TrimBlanks(arg.substr(equals + 1)) : std::string();
 
-    if (name == "SILENT" || name == "VERYSILENT" || name == "UPDATE" || name == "ALLUSERS" ||
+    if (name == "SILENT" || name == "VERYSILENT" || name == "UPDATE" || name == "UNINSTALL" || name == "ALLUSERS" ||
         name == "?" || name == "HELP") {
       if (hasValue) fault("Switch takes no value: " + arg);
       if (name == "VERYSILENT") s.presence = Presence::VerySilent;
       if (name == "SILENT" && s.presence == Presence::Interactive) s.presence = Presence::Silent;
       if (name == "UPDATE") s.update = true;
+      if (name == "UNINSTALL") s.uninstall = true;
       if (name == "ALLUSERS") s.allUsers = true;
       if (name == "?" || name == "HELP") s.help = true;
     } else if (name == "DIR" || name == "LOG") {
@@ -106,9 +107,10 @@ std::string SwitchHelpText() {
          "/VERYSILENT\tInstall without any window (wins over /SILENT).\n"
          "/DIR=path\tThe destination folder.\n"
          "/UPDATE\tUpdate an installed copy instead of installing.\n"
+         "/UNINSTALL\tRemove what setup.ini installed (asks first unless /SILENT or /VERYSILENT).\n"
          "/TASKS=list\tAfter the run, comma-separated: desktopicon, programgroup, runprogram. Without it:"
          " desktopicon,programgroup on Install, none on Update.\n"
-         "/ALLUSERS\tShortcuts for all users.\n"
+         "/ALLUSERS\tShortcuts for all users (made, or removed on uninstall).\n"
          "/LOG=file\tWrite the log to this file.\n"
          "/?, /HELP\tShow this help.\n"
          "\n"
@@ -116,7 +118,8 @@ std::string SwitchHelpText() {
          "0\tDone.\n"
          "1603\tThe run failed.\n"
          "87\tBad command line in a silent start.\n"
-         "1618\tAnother setup is already running.\n";
+         "1618\tAnother setup is already running.\n"
+         "1602\tThe user chose not to uninstall.\n";
 }
 
 }  // namespace core

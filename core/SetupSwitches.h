@@ -12,6 +12,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1603;
 constexpr int kExitBadCommandLine = 87;
 constexpr int kExitAlreadyRunning = 1618;
+constexpr int kExitCancelled = 1602;  // the user answered No
 
 // What to do after a clean run; a bit set.
 enum Task : unsigned { kTaskDesktopIcon = 1, kTaskProgramGroup = 2, kTaskRunProgram = 4 };
@@ -21,6 +22,7 @@ enum class Presence { Interactive, Silent, VerySilent };
 struct SetupSwitches {
   Presence presence = Presence::Interactive;  // /VERYSILENT wins over /SILENT whatever their order
   bool update = false;                        // /UPDATE
+  bool uninstall = false;                     // /UNINSTALL
   bool allUsers = false;                      // /ALLUSERS
   bool help = false;                          // /? or /HELP
   std::optional<std::string> dir;             // /DIR=, blanks around it trimmed, otherwise as given

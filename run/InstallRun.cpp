@@ -52,11 +52,12 @@ std::string WithoutTrailingBackslashes(std::string path) {
   return path;
 }
 
-std::string FileCount(std::int32_t count) {
-  return std::to_string(count) + (count == 1 ? " file" : " files");
-}
-
 }  // namespace
+
+std::string ManifestShortLine(std::int32_t count, int found) {
+  return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
+         std::to_string(found) + " .. ";
+}
 
 InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode)
     : sourceDir_(sourceDir),
@@ -126,7 +127,7 @@ bool InstallRun::Execute(RunSink& sink) {
     // The manifest ended before the items its count announces: a cut download, LF-only line ends or an
     // early Ctrl+Z. What is installed is incomplete.
     if (counter < count) {
-      sink.ItemBegins("setup.ini lists " + FileCount(count) + ", found " + std::to_string(counter) + " .. ");
+      sink.ItemBegins(ManifestShortLine(count, counter));
       sink.ItemOutcome("Error");
       clean = false;
     }

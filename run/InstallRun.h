@@ -33,6 +33,10 @@ inline constexpr const char* kRelativeDestinationMessage =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
 
+// The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
+// files, found 0 .. "), to which "Error" is appended.
+std::string ManifestShortLine(std::int32_t count, int found);
+
 // One run of the manifest. Constructing it opens sourceDir + "setup.ini" (throws InOutError when it cannot
 // be opened); Execute reads and carries it out.
 class InstallRun {

@@ -12,6 +12,7 @@ namespace {
 
 const char kProgramFile[] = "tarnwick.exe";
 const char kGroupFolder[] = "Tarnwick";
+const char kDesktopShortcut[] = "Tarnwick.lnk";
 
 struct GroupShortcut {
   const char* file;    // below the group folder
@@ -34,7 +35,7 @@ std::string ErrorMessage(DWORD code) { return "Error : " + SysErrorText(code); }
 
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
   DWORD error = 0;
-  if (CreateShortcut(destination + kProgramFile, desktop + "Tarnwick.lnk", destination, "", "Tarnwick", &error)) {
+  if (CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick", &error)) {
     return true;
   }
   report(ErrorMessage(error));
@@ -70,6 +71,21 @@ bool StartProgram(const std::string& destination, const TaskReport& report) {
 }
 
 }  // namespace
+
+std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders) {
+  std::vector<std::string> files;
+  if (!folders.desktop.empty()) files.push_back(folders.desktop + kDesktopShortcut);
+  if (!folders.programs.empty()) {
+    for (const GroupShortcut& shortcut : kGroupShortcuts) {
+      files.push_back(folders.programs + kGroupFolder + "\\" + shortcut.file);
+    }
+  }
+  return files;
+}
+
+std::string ProgramGroupFolder(const ShortcutFolders& folders) {
+  return folders.programs.empty() ? std::string() : folders.programs + kGroupFolder;
+}
 
 ShortcutFolders UserShortcutFolders() { return ShortcutFolders{GetDesktopDir(), GetProgramsDir()}; }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The tasks, as bits (core::kTaskDesktopIcon, core::kTaskProgramGroup, core::kTaskRunProgram).
 using TaskSet = unsigned;
@@ -16,6 +17,12 @@ struct ShortcutFolders {
 // The current user's folders, or those every user of the machine sees.
 ShortcutFolders UserShortcutFolders();
 ShortcutFolders AllUsersShortcutFolders();
+
+// Where the tasks put their shortcuts, for an uninstall to find them again: the desktop shortcut, then the
+// group's, as full paths (those in a folder the system does not name are left out); and the group folder,
+// without a trailing backslash (empty when the Start menu is not known).
+std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders);
+std::string ProgramGroupFolder(const ShortcutFolders& folders);
 
 // Receives what went wrong, in the words a message box would show ("Error : " and the system's text).
 using TaskReport = std::function<void(const std::string& message)>;

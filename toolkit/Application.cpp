@@ -74,6 +74,13 @@ void TApplication::RunModalLoop(const std::function<bool()>& done) {
 
 void TApplication::HandleException(const std::string& text) { ShowMessage(text); }
 
+bool TApplication::AskYesNo(const std::string& text) {
+  if (onMessage) onMessage(text);
+  HWND owner = ::GetActiveWindow();
+  if (!owner && mainForm_) owner = mainForm_->Handle();
+  return ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_YESNO) == IDYES;
+}
+
 void TApplication::ShowMessage(const std::string& text) {
   if (onMessage) onMessage(text);
   if (quiet) return;

@@ -47,6 +47,10 @@ class TApplication {
   // A plain message box: the text, an OK button, no icon, the application's title as caption.
   void ShowMessage(const std::string& text);
 
+  // A question with Yes and No (no icon, the application's title as caption); true for Yes. The question is
+  // told to onMessage like any box.
+  bool AskYesNo(const std::string& text);
+
   // Told the text of every message box (top-level reports too) before it shows: the log file keeps them.
   std::function<void(const std::string& text)> onMessage;
   // With nobody at the machine no box may wait for a click: the texts go to onMessage only.

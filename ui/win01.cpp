@@ -1,7 +1,6 @@
 // The main window: product introduction, destination path, Install / Update / Exit, the log and the bar.
 #include "ui/win01.h"
 
-#include <functional>
 #include <utility>
 
 #include "core/PathText.h"
@@ -248,11 +247,11 @@ bool TForm1::DoSetup(SetupMode mode) {
   return true;
 }
 
-int TForm1::ShowUnattendedRun(const UnattendedJob& job, RunSink& log, const TaskReport& report) {
-  DirectoryEdit1.SetText(job.destination);
+int TForm1::ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run) {
+  DirectoryEdit1.SetText(destination);
   RunningScope scope(running_, [this] { BeginRun(); }, [this] { EndRun(); });
   SinkPair both(*this, log);
-  return RunUnattended(job, both, report);
+  return run(both);
 }
 
 // ---- The run's controls and what it reports

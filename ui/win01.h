@@ -2,15 +2,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
+#include "run/InstallRun.h"
+#include "run/RunLog.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Window.h"
-#include "run/InstallRun.h"
-#include "run/RunLog.h"
-#include "run/Unattended.h"
 #include "ui/Gradient.h"
 
 // The destination the window starts with: the folder of the last run's path in the registry, else the
@@ -30,9 +30,10 @@ class TForm1 : public tk::Form, private RunSink {
   // message let through by it) it does nothing and returns false.
   bool DoSetup(SetupMode mode);
 
-  // Shows an unattended run: the destination in its field, the log and the bar, no box and no dialog;
-  // what would have been a box goes to report. Returns the exit code (see RunUnattended).
-  int ShowUnattendedRun(const UnattendedJob& job, RunSink& log, const TaskReport& report);
+  // Shows a run that nobody steers (an unattended install, an uninstall): destination in its field, the
+  // controls disabled, the log and the bar fed by what run reports (and log, the log file, too). Returns
+  // run's result, the exit code.
+  int ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run);
 
   // Controls, in the window's child order. The gradient comes first: it paints behind everything else.
   TGradient Gradient1;

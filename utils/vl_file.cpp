@@ -180,6 +180,46 @@ bool CopyFileReplacing(const std::string& source, const std::string& target, con
   return Fail(error, code);
 }
 
+namespace {
+
+bool IsMissingError(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+Removal Failed(unsigned long* error, DWORD code) {
+  if (error) *error = code;
+  return Removal::Failed;
+}
+
+}  // namespace
+
+Removal RemoveNamedFile(const std::string& path, unsigned long* error) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    return IsMissingError(code) ? Removal::Absent : Failed(error, code);
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Failed(error, ERROR_ACCESS_DENIED);
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) ::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (::DeleteFileA(path.c_str())) return Removal::Removed;
+  const DWORD code = ::GetLastError();
+  // In use, say: it stays, and stays as it was.
+  if (readOnly) ::SetFileAttributesA(path.c_str(), attributes);
+  return Failed(error, code);
+}
+
+Removal RemoveEmptyFolder(const std::string& path, unsigned long* error) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    return IsMissingError(code) ? Removal::Absent : Failed(error, code);
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failed(error, ERROR_DIRECTORY);
+  // The system removes a folder only when it is empty: nothing in it is ever deleted here.
+  if (::RemoveDirectoryA(path.c_str())) return Removal::Removed;
+  const DWORD code = ::GetLastError();
+  return code == ERROR_DIR_NOT_EMPTY ? Removal::Kept : Failed(error, code);
+}
+
 std::string InOutErrorText(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND: return "File not found";

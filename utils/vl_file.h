@@ -36,6 +36,23 @@ using CopyPump = std::function<void()>;
 bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                        unsigned long* error = nullptr);
 
+// What became of a file or folder that was to go.
+enum class Removal {
+  Removed,   // it was there and is gone
+  Absent,    // it was not there (nothing to do, not a failure)
+  Kept,      // a folder that still holds something, left as it is
+  Failed,    // it is still there: in use, access denied, or a file where a folder was named (or the reverse)
+};
+
+// Deletes the file path names, clearing a read-only attribute first (the attributes are put back when it
+// cannot go). A folder at path is never touched (Failed). On Failed, *error (when given) receives the
+// system's code.
+Removal RemoveNamedFile(const std::string& path, unsigned long* error = nullptr);
+
+// Removes the folder path names only when it is empty (Kept otherwise); never anything inside it. A file
+// at path is Failed.
+Removal RemoveEmptyFolder(const std::string& path, unsigned long* error = nullptr);
+
 // An I/O fault of the installer's own files, with the runtime's text for the error ("File not found").
 class InOutError : public std::runtime_error {
  public:

@@ -76,16 +76,35 @@ std::string GetCommonProgramsDir() {
   return ShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", CSIDL_COMMON_PROGRAMS);
 }
 
-bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
-                    const std::string& arguments, const std::string& description, DWORD* error) {
-  tk::ComPtr<IShellLinkA> link;
+namespace {
+
+// The shell's link object with its file interface; throws ShellLinkError when either is unavailable.
+void MakeLink(tk::ComPtr<IShellLinkA>& link, tk::ComPtr<IPersistFile>& file) {
   HRESULT result = ::CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                       __uuidof(IShellLinkA), link.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
-  tk::ComPtr<IPersistFile> file;
   result = link->QueryInterface(__uuidof(IPersistFile), file.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
+}
 
+// IPersistFile takes UTF-16; our paths are in the ANSI code page. Empty when the text cannot be converted.
+std::vector<wchar_t> WidePath(const std::string& path) {
+  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
+  if (::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wideLength) <= 0) return {};
+  return wide;
+}
+
+}  // namespace
+
+bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                    const std::string& arguments, const std::string& description, DWORD* error) {
+  tk::ComPtr<IShellLinkA> link;
+  tk::ComPtr<IPersistFile> file;
+  MakeLink(link, file);
+
+  HRESULT result = S_OK;
   // A property the link refused (a path too long for it) would make a shortcut that opens the wrong thing
   // or nothing; better to report it than to save it.
   if (FAILED(result = link->SetPath(target.c_str())) ||
@@ -95,15 +114,23 @@ bool CreateShortcut(const std::string& target, const std::string& shortcutFile, 
     return Fail(error, ErrorCodeOf(result));
   }
 
-  // IPersistFile takes UTF-16; our paths are in the ANSI code page.
-  const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, shortcutFile.c_str(), -1, nullptr, 0);
-  if (wideLength <= 0) return Fail(error, ::GetLastError());
-  std::vector<wchar_t> widePath(static_cast<std::size_t>(wideLength));
-  if (::MultiByteToWideChar(CP_ACP, 0, shortcutFile.c_str(), -1, widePath.data(), wideLength) <= 0) {
-    return Fail(error, ::GetLastError());
-  }
+  std::vector<wchar_t> widePath = WidePath(shortcutFile);
+  if (widePath.empty()) return Fail(error, ::GetLastError());
   // Not remembered: the object is thrown away right after, and must not keep the file as its own.
   result = file->Save(widePath.data(), FALSE);
   if (FAILED(result)) return Fail(error, ErrorCodeOf(result));
+  return true;
+}
+
+bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target) {
+  tk::ComPtr<IShellLinkA> link;
+  tk::ComPtr<IPersistFile> file;
+  MakeLink(link, file);
+  const std::vector<wchar_t> widePath = WidePath(shortcutFile);
+  if (widePath.empty() || FAILED(file->Load(widePath.data(), STGM_READ))) return false;
+  // The raw path as saved: no search for a moved target, no expansion of environment strings.
+  char path[MAX_PATH * 4] = {};
+  if (link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH) != S_OK) return false;
+  *target = path;
   return true;
 }

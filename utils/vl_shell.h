@@ -42,3 +42,8 @@ class ShellLinkError : public std::runtime_error {
 // Throws ShellLinkError when the link object or its IShellLinkA / IPersistFile interface is unavailable.
 bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
                     const std::string& arguments, const std::string& description, DWORD* error = nullptr);
+
+// The path a shortcut file opens, as saved in it (no search for a moved target). False, with *target left
+// as it was, when the file cannot be read as a shortcut or names no path. Needs COM on the calling thread;
+// throws ShellLinkError when the link object is unavailable.
+bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target);

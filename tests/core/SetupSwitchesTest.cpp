@@ -24,6 +24,7 @@ std::string Describe(const core::SetupSwitches& s) {
   if (s.presence == core::Presence::Silent) parts.push_back("silent");
   if (s.presence == core::Presence::VerySilent) parts.push_back("verysilent");
   if (s.update) parts.push_back("update");
+  if (s.uninstall) parts.push_back("uninstall");
   if (s.allUsers) parts.push_back("allusers");
   if (s.help) parts.push_back("help");
   if (s.dir) parts.push_back("dir=<" + *s.dir + ">");
@@ -49,6 +50,7 @@ TEST(SetupSwitches, ValidCommandLines) {
       {{"/silent", "/VERYSILENT"}, "verysilent"},
       {{"/VerySilent", "/Silent"}, "verysilent"},  // order does not matter
       {{"/UPDATE", "/allusers", "/Help"}, "update allusers help"},
+      {{"/Uninstall", "/VERYSILENT"}, "verysilent uninstall"},
       {{"/?"}, "help"},
       {{"/DIR=C:\\Program Files\\Tarnwick"}, "dir=<C:\\Program Files\\Tarnwick>"},
       {{"/dir=  D:\\Tarnwick \t"}, "dir=<D:\\Tarnwick>"},
@@ -133,9 +135,10 @@ TEST(SetupSwitches, HelpListsEverySwitchTaskAndExitCode) {
     for (std::string name; std::getline(names >> std::ws, name, ',');) listed.insert(name.substr(0, name.find('=')));
   }
   const std::set<std::string> expected = {
-      "/SILENT", "/VERYSILENT", "/DIR", "/UPDATE", "/TASKS", "/ALLUSERS", "/LOG", "/?", "/HELP",
+      "/SILENT", "/VERYSILENT", "/DIR", "/UPDATE", "/UNINSTALL", "/TASKS", "/ALLUSERS", "/LOG", "/?", "/HELP",
       std::to_string(core::kExitOk), std::to_string(core::kExitFailure),
       std::to_string(core::kExitBadCommandLine), std::to_string(core::kExitAlreadyRunning),
+      std::to_string(core::kExitCancelled),
   };
   EXPECT_EQ(listed, expected);
   for (const char* task : {"desktopicon", "programgroup", "runprogram"})

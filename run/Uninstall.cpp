@@ -1,0 +1,184 @@
+// Uninstall: removes exactly what the manifest installed, and the shortcuts made for it, nothing else.
+#include "run/Uninstall.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "core/PathText.h"
+#include "core/SetupSwitches.h"
+#include "utils/vl_file.h"
+#include "utils/vl_shell.h"
+
+namespace {
+
+const char* Outcome(Removal removal) {
+  switch (removal) {
+    case Removal::Removed: return "Ok";
+    case Removal::Absent: return "Absent";
+    case Removal::Kept: return "Kept";
+    case Removal::Failed: break;
+  }
+  return "Error";
+}
+
+// Upper case in the system's code page, as the file system compares names.
+std::string Folded(std::string text) {
+  if (!text.empty()) ::CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// True when path (a shortcut's target) lies inside folder (ending with a backslash), after "." and ".."
+// in it are resolved: a shortcut that opens anything else is not ours, whatever its name.
+bool LiesInside(const std::string& path, const std::string& folder) {
+  char full[MAX_PATH * 4];
+  const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
+  if (length == 0 || length >= sizeof(full)) return false;
+  const std::string resolved(full, length);
+  return resolved.size() > folder.size() && Folded(resolved.substr(0, folder.size())) == Folded(folder);
+}
+
+// A drive's or a share's root is never removed, even when the manifest's folders left it empty.
+bool IsRoot(const std::string& path) {
+  if (path.size() == 2 && path[1] == ':') return true;
+  if (path.compare(0, 2, "\\\\") != 0) return false;
+  const std::size_t server = path.find('\\', 2);
+  return server == std::string::npos || path.find('\\', server + 1) == std::string::npos;
+}
+
+// The folders below the destination that a run made or may have made, without a trailing backslash: each
+// one named and every one above it. Kept once each (the file system ignores case), in manifest order.
+class FolderList {
+ public:
+  void AddWithParents(const std::string& relative) {
+    std::string path = relative;
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    while (!path.empty()) {
+      if (std::find(folded_.begin(), folded_.end(), Folded(path)) == folded_.end()) {
+        folders_.push_back(path);
+        folded_.push_back(Folded(path));
+      }
+      const std::size_t slash = path.rfind('\\');
+      if (slash == std::string::npos) break;
+      path.erase(slash);
+    }
+  }
+
+  // Deepest first, so that a folder is tried after everything the manifest put in it; among folders of
+  // the same depth the last made goes first.
+  std::vector<std::string> DeepestFirst() const {
+    std::vector<std::string> order(folders_.rbegin(), folders_.rend());
+    std::stable_sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
+      return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    return order;
+  }
+
+ private:
+  std::vector<std::string> folders_;
+  std::vector<std::string> folded_;
+};
+
+}  // namespace
+
+UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination)
+    : destination_(core::WithTrailingBackslash(destination)), manifest_(OpenReadOnly(sourceDir + "setup.ini")) {}
+
+UninstallRun::~UninstallRun() = default;
+
+bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
+  if (!manifest_) throw std::logic_error("an uninstall run is carried out once");
+  bool clean = true;
+  const auto outcome = [&](Removal removal) {
+    if (removal == Removal::Failed) clean = false;
+    sink.ItemOutcome(Outcome(removal));
+  };
+  const std::string& destination = destination_;
+  core::ManifestReader manifest(*manifest_);
+  // Read before anything is touched: a manifest whose count is no number stops the run here.
+  const std::int32_t count = manifest.ReadCount();
+  sink.ProgressMax(std::max<std::int32_t>(count, 0));
+
+  for (const std::string& file : ShortcutFiles(folders)) {
+    sink.Breathe();
+    sink.ItemBegins("Remove shortcut " + file + " .. ");
+    std::string target;
+    if (!FileExists(file)) {
+      outcome(Removal::Absent);
+    } else if (!ReadShortcutTarget(file, &target) || !LiesInside(target, destination)) {
+      outcome(Removal::Kept);  // the user's own, or another program's, under the same name
+    } else {
+      outcome(RemoveNamedFile(file));
+    }
+  }
+  const std::string group = ProgramGroupFolder(folders);
+  if (!group.empty()) {
+    sink.ItemBegins("Remove sub-dir \"" + group + "\" .. ");
+    outcome(RemoveEmptyFolder(group));
+  }
+
+  FolderList made;
+  std::vector<std::string> refusedFolders;
+  int counter = 0;
+  while (!manifest.AtEnd()) {
+    sink.Breathe();
+    const auto item = core::ParseItemLine(manifest.ReadLine());
+    if (!item) continue;
+    const core::ItemKind kind = core::KindOf(item->kind);
+    if (kind == core::ItemKind::Other) continue;
+    // The install run's rules: such a path could name something outside the destination, or another file.
+    const bool refused = item->cut || core::IsRefusedItemPath(item->path);
+    const std::string shown = core::PrintableText(item->path);
+    if (kind == core::ItemKind::Directory) {
+      if (refused) {
+        refusedFolders.push_back(shown);
+      } else {
+        made.AddWithParents(item->path);
+      }
+      continue;
+    }
+    sink.ItemBegins("Remove file " + shown + " .. ");
+    if (refused) {
+      outcome(Removal::Failed);
+    } else {
+      outcome(RemoveNamedFile(destination + item->path));
+      made.AddWithParents(core::DirectoryPart(item->path));
+    }
+    sink.Progress(++counter);
+  }
+  if (counter < count) {
+    // What the missing lines named stays on the disk.
+    sink.ItemBegins(ManifestShortLine(count, counter));
+    outcome(Removal::Failed);
+  }
+  manifest_.reset();
+
+  for (const std::string& shown : refusedFolders) {
+    sink.ItemBegins("Remove sub-dir \"" + destination + shown + "\" .. ");
+    outcome(Removal::Failed);
+  }
+  for (const std::string& folder : made.DeepestFirst()) {
+    sink.Breathe();
+    sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
+    outcome(RemoveEmptyFolder(destination + folder));
+  }
+  const std::string itself = destination.substr(0, destination.size() - 1);
+  if (!IsRoot(itself)) {
+    sink.ItemBegins("Remove sub-dir \"" + itself + "\" .. ");
+    outcome(RemoveEmptyFolder(itself));
+  }
+  sink.ItemBegins("Done");
+  return clean;
+}
+
+int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& report) {
+  try {
+    UninstallRun run(job.sourceDir, job.destination);
+    return run.Execute(sink, job.folders) ? core::kExitOk : core::kExitFailure;
+  } catch (const std::exception& e) {
+    report(e.what());
+    return core::kExitFailure;
+  }
+}
