@@ -54,6 +54,25 @@ std::string WithoutTrailingBackslashes(std::string path) {
 
 }  // namespace
 
+bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item) {
+  while (!manifest.AtEnd()) {
+    sink.Breathe();
+    const auto line = core::ParseItemLine(manifest.ReadLine());
+    if (!line) continue;
+    const core::ItemKind kind = core::KindOf(line->kind);
+    if (kind == core::ItemKind::Other) continue;
+    item->kind = kind;
+    item->path = line->path;
+    // Such a line does nothing: a cut path names another file than the one meant; "..", a colon or a
+    // control character would reach outside the destination or name something else than the log shows.
+    item->refused = line->cut || core::IsRefusedItemPath(line->path);
+    // A NUL would end the log's text at this line and hide every later one.
+    item->shown = core::PrintableText(line->path);
+    return true;
+  }
+  return false;
+}
+
 std::string ManifestShortLine(std::int32_t count, int found) {
   return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
          std::to_string(found) + " .. ";
@@ -81,37 +100,31 @@ bool InstallRun::Execute(RunSink& sink) {
     KnownFolders folders;
     const CopyPump breathe = [&sink] { sink.Breathe(); };
 
-    while (!manifest.AtEnd()) {
-      sink.Breathe();
-      const auto item = core::ParseItemLine(manifest.ReadLine());
-      if (!item) continue;
-      const core::ItemKind kind = core::KindOf(item->kind);
-      if (kind == core::ItemKind::Other) continue;
-      // Such a line does nothing: a cut path names another file than the one meant; "..", a colon or a
-      // control character would reach outside the destination or name something else than the log shows.
-      const bool refused = item->cut || core::IsRefusedItemPath(item->path);
-      // A NUL would end the log's text at this line and hide every later one.
-      const std::string shown = core::PrintableText(item->path);
+    RunItem item;
+    while (NextRunItem(manifest, sink, &item)) {
+      const core::ItemKind kind = item.kind;
+      const bool refused = item.refused;
+      const std::string& shown = item.shown;
       if (kind == core::ItemKind::Directory) {
         sink.ItemBegins("Create sub-dir \"" + destination + shown + "\" .. ");
-        const bool made = !refused && MakeDirPath(destination + item->path);
-        if (made) folders.Add(destination + item->path);
+        const bool made = !refused && MakeDirPath(destination + item.path);
+        if (made) folders.Add(destination + item.path);
         if (!made) clean = false;
         sink.ItemOutcome(made ? "Ok" : "Error");
         continue;
       }
 
       sink.ItemBegins("copying file " + shown + " .. ");
-      const std::string target = destination + item->path;
+      const std::string target = destination + item.path;
       if (refused) {
         sink.ItemOutcome("Error");
         clean = false;
       } else {
         // A top-level file's folder is the destination itself, made like any other.
-        const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item->path));
+        const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item.path));
         const bool known = folders.Contains(folderPath);
         if (!known) folders.Ensure(folderPath);
-        const auto copy = [&] { return CopyFileReplacing(sourceDir_ + item->path, target, breathe); };
+        const auto copy = [&] { return CopyFileReplacing(sourceDir_ + item.path, target, breathe); };
         if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
           sink.ItemOutcome("Skip");
         } else if (copy() || (known && folders.Lost(folderPath) && copy())) {

@@ -33,6 +33,18 @@ inline constexpr const char* kRelativeDestinationMessage =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
 
+// A manifest line that names a directory or a file, as a run takes it.
+struct RunItem {
+  core::ItemKind kind;
+  std::string path;   // relative to the source and the destination
+  bool refused;       // cut, or with "..", a colon or a control character: nothing is done for it but "Error"
+  std::string shown;  // the path as the log shows it (control characters as '?')
+};
+
+// The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
+// at the end. The sink breathes once per line read.
+bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
+
 // The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
 // files, found 0 .. "), to which "Error" is appended.
 std::string ManifestShortLine(std::int32_t count, int found);

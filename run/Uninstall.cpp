@@ -122,29 +122,22 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   FolderList made;
   std::vector<std::string> refusedFolders;
   int counter = 0;
-  while (!manifest.AtEnd()) {
-    sink.Breathe();
-    const auto item = core::ParseItemLine(manifest.ReadLine());
-    if (!item) continue;
-    const core::ItemKind kind = core::KindOf(item->kind);
-    if (kind == core::ItemKind::Other) continue;
-    // The install run's rules: such a path could name something outside the destination, or another file.
-    const bool refused = item->cut || core::IsRefusedItemPath(item->path);
-    const std::string shown = core::PrintableText(item->path);
-    if (kind == core::ItemKind::Directory) {
-      if (refused) {
-        refusedFolders.push_back(shown);
+  RunItem item;
+  while (NextRunItem(manifest, sink, &item)) {
+    if (item.kind == core::ItemKind::Directory) {
+      if (item.refused) {
+        refusedFolders.push_back(item.shown);
       } else {
-        made.AddWithParents(item->path);
+        made.AddWithParents(item.path);
       }
       continue;
     }
-    sink.ItemBegins("Remove file " + shown + " .. ");
-    if (refused) {
+    sink.ItemBegins("Remove file " + item.shown + " .. ");
+    if (item.refused) {
       outcome(Removal::Failed);
     } else {
-      outcome(RemoveNamedFile(destination + item->path));
-      made.AddWithParents(core::DirectoryPart(item->path));
+      outcome(RemoveNamedFile(destination + item.path));
+      made.AddWithParents(core::DirectoryPart(item.path));
     }
     sink.Progress(++counter);
   }

@@ -5,41 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "core/Manifest.h"
 #include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
 #include "utils/vl_file.h"
 
 namespace {
 
-// Records what the run reports.
-class RecordingSink : public RunSink {
- public:
-  std::vector<std::string> log;
-  int progressMax = -1;
-  std::vector<int> positions;
-  int breaths = 0;
-  std::function<void()> onBreathe;
-
-  void ItemBegins(const std::string& line) override { log.push_back(line); }
-  void ItemOutcome(const std::string& word) override {
-    ASSERT_FALSE(log.empty()) << "an outcome before any line";
-    log.back() += word;
-  }
-  void ProgressMax(int max) override { progressMax = max; }
-  void Progress(int position) override { positions.push_back(position); }
-  void Breathe() override {
-    ++breaths;
-    if (onBreathe) onBreathe();
-  }
-};
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const auto& l : lines) all += l + "\n";
-  return all;
-}
+using testsupport::Join;
+using testsupport::RecordingSink;
 
 class InstallRunTest : public ::testing::Test {
  protected:

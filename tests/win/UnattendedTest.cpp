@@ -7,20 +7,12 @@
 
 #include "core/SetupSwitches.h"
 #include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"
 
 namespace {
 
-class LineSink : public RunSink {
- public:
-  std::vector<std::string> log;
-  void ItemBegins(const std::string& line) override { log.push_back(line); }
-  void ItemOutcome(const std::string& word) override { log.back() += word; }
-  void ProgressMax(int) override {}
-  void Progress(int) override {}
-  void Breathe() override {}
-};
 
 TEST(RunUnattended, ExitCodesReportsAndTasks) {
   const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
@@ -53,7 +45,7 @@ TEST(RunUnattended, ExitCodesReportsAndTasks) {
     job.sourceDir = source.Path() + "\\";
     job.destination = target.Path();
     job.tasks = core::kTaskRunProgram;
-    LineSink sink;
+    testsupport::RecordingSink sink;
     std::vector<std::string> reports;
 
     EXPECT_EQ(RunUnattended(job, sink, [&](const std::string& m) { reports.push_back(m); }), c.code) << c.name;

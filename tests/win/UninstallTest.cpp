@@ -7,6 +7,7 @@
 
 #include "core/SetupSwitches.h"
 #include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_shell.h"
 
@@ -14,21 +15,7 @@ namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
-class LineSink : public RunSink {
- public:
-  std::vector<std::string> log;
-  void ItemBegins(const std::string& line) override { log.push_back(line); }
-  void ItemOutcome(const std::string& word) override { log.back() += word; }
-  void ProgressMax(int) override {}
-  void Progress(int) override {}
-  void Breathe() override {}
-};
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const auto& l : lines) all += l + "\n";
-  return all;
-}
+using testsupport::Join;
 
 const char kManifest[] = "3\r\nD doc\r\nD doc\\English\r\n1 tarnwick.exe\r\n1 doc\\English\\index.htm\r\n0 tarnwick.cfg\r\n";
 
@@ -45,14 +32,14 @@ class UninstallTest : public ::testing::Test {
   // Installs kManifest (or another) with the desktop shortcut and the program group, as a clean run does.
   void Install(const std::string& manifest = kManifest) {
     ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), manifest));
-    LineSink sink;
+    testsupport::RecordingSink sink;
     InstallRun run(Src(), Dest(), SetupMode::Install);
     ASSERT_TRUE(run.Execute(sink)) << Join(sink.log);
     ASSERT_TRUE(RunTasks(core::kTaskDesktopIcon | core::kTaskProgramGroup, run.Destination(), folders,
                          [](const std::string& m) { FAIL() << m; }));
   }
   bool Uninstall() {
-    sink = LineSink{};
+    sink = testsupport::RecordingSink{};
     UninstallRun run(Src(), Dest());
     return run.Execute(sink, folders);
   }
@@ -68,37 +55,49 @@ class UninstallTest : public ::testing::Test {
             "Remove shortcut " + g + "\\Help (Rus).lnk .. " + group,
             "Remove sub-dir \"" + g + "\" .. " + folder};
   }
-  std::vector<std::string> Lines(std::vector<std::string> first, const std::vector<std::string>& then) const {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
+  // The whole log of an uninstall of kManifest: the shortcuts, then each file and folder with its outcome.
+  struct Outcomes {
+    const char* desktop;
+    const char* group;  // the group's shortcuts
+    const char* groupFolder;
+    const char* exe;
+    const char* htm;
+    const char* cfg;
+    const char* english;
+    const char* doc;
+    const char* destination;
+  };
+  std::string ExpectedLog(const Outcomes& o) const {
+    std::vector<std::string> lines = ShortcutLines(o.desktop, o.group, o.groupFolder);
+    for (const std::string& line : std::vector<std::string>{
+             "Remove file tarnwick.exe .. " + std::string(o.exe),
+             "Remove file doc\\English\\index.htm .. " + std::string(o.htm),
+             "Remove file tarnwick.cfg .. " + std::string(o.cfg),
+             "Remove sub-dir \"" + Dest("doc\\English") + "\" .. " + o.english,
+             "Remove sub-dir \"" + Dest("doc") + "\" .. " + o.doc,
+             "Remove sub-dir \"" + Dest() + "\" .. " + o.destination, "Done"}) {
+      lines.push_back(line);
+    }
+    return Join(lines);
   }
 
   e2e::TempDir source, target, shell;
   ShortcutFolders folders{shell.Join("Desktop\\"), shell.Join("Programs\\")};
-  LineSink sink;
+  testsupport::RecordingSink sink;
 };
 
 TEST_F(UninstallTest, RemovesEverythingItInstalledInOrderAndTheDestinationLast) {
   Install();
   EXPECT_TRUE(Uninstall()) << Join(sink.log);
-  EXPECT_EQ(Join(sink.log),
-            Join(Lines(ShortcutLines("Ok", "Ok", "Ok"),
-                       {"Remove file tarnwick.exe .. Ok", "Remove file doc\\English\\index.htm .. Ok",
-                        "Remove file tarnwick.cfg .. Ok", "Remove sub-dir \"" + Dest("doc\\English") + "\" .. Ok",
-                        "Remove sub-dir \"" + Dest("doc") + "\" .. Ok", "Remove sub-dir \"" + Dest() + "\" .. Ok",
-                        "Done"})));
+  EXPECT_EQ(Join(sink.log), ExpectedLog({"Ok", "Ok", "Ok", "Ok", "Ok", "Ok", "Ok", "Ok", "Ok"}));
   EXPECT_TRUE(e2e::ListFolder(target.Path()).empty()) << "left in the destination's parent";
   EXPECT_TRUE(e2e::ListFolder(folders.desktop).empty());
   EXPECT_TRUE(e2e::ListFolder(folders.programs).empty());
 
   // Again, with nothing left: everything is absent, and that is no failure.
   EXPECT_TRUE(Uninstall()) << Join(sink.log);
-  EXPECT_EQ(Join(sink.log),
-            Join(Lines(ShortcutLines("Absent", "Absent", "Absent"),
-                       {"Remove file tarnwick.exe .. Absent", "Remove file doc\\English\\index.htm .. Absent",
-                        "Remove file tarnwick.cfg .. Absent", "Remove sub-dir \"" + Dest("doc\\English") + "\" .. Absent",
-                        "Remove sub-dir \"" + Dest("doc") + "\" .. Absent", "Remove sub-dir \"" + Dest() + "\" .. Absent",
-                        "Done"})));
+  EXPECT_EQ(Join(sink.log), ExpectedLog({"Absent", "Absent", "Absent", "Absent", "Absent", "Absent", "Absent",
+                                         "Absent", "Absent"}));
 }
 
 TEST_F(UninstallTest, WhatTheUserMadeStaysWithTheFoldersThatHoldIt) {
@@ -114,12 +113,7 @@ TEST_F(UninstallTest, WhatTheUserMadeStaysWithTheFoldersThatHoldIt) {
                              "", "not ours"));
 
   EXPECT_TRUE(Uninstall()) << Join(sink.log);
-  EXPECT_EQ(Join(sink.log),
-            Join(Lines(ShortcutLines("Kept", "Ok", "Kept"),
-                       {"Remove file tarnwick.exe .. Ok", "Remove file doc\\English\\index.htm .. Ok",
-                        "Remove file tarnwick.cfg .. Ok", "Remove sub-dir \"" + Dest("doc\\English") + "\" .. Ok",
-                        "Remove sub-dir \"" + Dest("doc") + "\" .. Kept", "Remove sub-dir \"" + Dest() + "\" .. Kept",
-                        "Done"})));
+  EXPECT_EQ(Join(sink.log), ExpectedLog({"Kept", "Ok", "Kept", "Ok", "Ok", "Ok", "Ok", "Kept", "Kept"}));
   EXPECT_EQ(e2e::ReadFile(Dest("doc\\notes.txt")).value_or("<gone>"), "mine");
   EXPECT_TRUE(e2e::FileExists(folders.desktop + "Tarnwick.lnk")) << "another program's shortcut was removed";
   EXPECT_EQ(e2e::ListFolder(folders.programs + "Tarnwick"), std::vector<std::string>{"Mine.lnk"});
@@ -135,12 +129,7 @@ TEST_F(UninstallTest, AReadOnlyFileGoesAFileInUseStaysAndTheRestGoes) {
   CloseHandle(held);
 
   EXPECT_FALSE(clean) << Join(sink.log);
-  EXPECT_EQ(Join(sink.log),
-            Join(Lines(ShortcutLines("Ok", "Ok", "Ok"),
-                       {"Remove file tarnwick.exe .. Error", "Remove file doc\\English\\index.htm .. Ok",
-                        "Remove file tarnwick.cfg .. Ok", "Remove sub-dir \"" + Dest("doc\\English") + "\" .. Ok",
-                        "Remove sub-dir \"" + Dest("doc") + "\" .. Ok", "Remove sub-dir \"" + Dest() + "\" .. Kept",
-                        "Done"})));
+  EXPECT_EQ(Join(sink.log), ExpectedLog({"Ok", "Ok", "Ok", "Error", "Ok", "Ok", "Ok", "Ok", "Kept"}));
   EXPECT_EQ(e2e::ListFolder(Dest()), std::vector<std::string>{"tarnwick.exe"});
 }
 
@@ -153,11 +142,14 @@ TEST_F(UninstallTest, PathsThatReachOutsideAreRefusedAndNothingOutsideIsTouched)
   ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"),
                              "4\r\nD ..\\empty\r\n1 ..\\outside.txt\r\n1 C:x.txt\r\n" + nul + "1 tarnwick.exe\r\n"));
   EXPECT_FALSE(Uninstall());
-  EXPECT_EQ(Join(sink.log),
-            Join(Lines(ShortcutLines("Ok", "Ok", "Ok"),
-                       {"Remove file ..\\outside.txt .. Error", "Remove file C:x.txt .. Error", "Remove file a?b .. Error",
-                        "Remove file tarnwick.exe .. Ok", "Remove sub-dir \"" + Dest("..\\empty") + "\" .. Error",
-                        "Remove sub-dir \"" + Dest() + "\" .. Kept", "Done"})));
+  std::vector<std::string> expected = ShortcutLines("Ok", "Ok", "Ok");
+  for (const std::string& line : std::vector<std::string>{
+           "Remove file ..\\outside.txt .. Error", "Remove file C:x.txt .. Error", "Remove file a?b .. Error",
+           "Remove file tarnwick.exe .. Ok", "Remove sub-dir \"" + Dest("..\\empty") + "\" .. Error",
+           "Remove sub-dir \"" + Dest() + "\" .. Kept", "Done"}) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(Join(sink.log), Join(expected));
   EXPECT_EQ(e2e::ReadFile(target.Join("outside.txt")).value_or("<gone>"), "not the installer's");
   EXPECT_TRUE(e2e::DirExists(target.Join("empty")));
 }

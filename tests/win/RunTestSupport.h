@@ -1,0 +1,43 @@
+// Test support for the run's layer: a sink that records what a run reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/InstallRun.h"
+
+namespace testsupport {
+
+// Records the log lines, the bar and the breaths of a run; onBreathe lets a test act in the middle of one.
+class RecordingSink : public RunSink {
+ public:
+  std::vector<std::string> log;
+  int progressMax = -1;
+  std::vector<int> positions;
+  int breaths = 0;
+  std::function<void()> onBreathe;
+
+  void ItemBegins(const std::string& line) override { log.push_back(line); }
+  void ItemOutcome(const std::string& word) override {
+    ASSERT_FALSE(log.empty()) << "an outcome before any line";
+    log.back() += word;
+  }
+  void ProgressMax(int max) override { progressMax = max; }
+  void Progress(int position) override { positions.push_back(position); }
+  void Breathe() override {
+    ++breaths;
+    if (onBreathe) onBreathe();
+  }
+};
+
+// The lines one a line, for comparisons whose failure shows the whole log.
+inline std::string Join(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
+
+}  // namespace testsupport
