@@ -50,11 +50,8 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
   const bool absolute = core::IsAbsoluteDestination(typed);
   const std::string destination = absolute ? core::WithTrailingBackslash(typed) : typed;
   const SetupMode mode = switches.update ? SetupMode::Update : SetupMode::Install;
-  log.Line("Date: " + LocalTimeText());
-  log.Line("Setup: " + globals::ProgramPath());
-  log.Line("Destination: " + destination);
-  log.Line(switches.uninstall ? "Mode: Uninstall" : mode == SetupMode::Update ? "Mode: Update" : "Mode: Install");
-  log.Line("Command line: " + globals::CommandLineText());
+  log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
+  log.SetRun(destination, switches.uninstall ? "Uninstall" : mode == SetupMode::Update ? "Update" : "Install");
   const auto finish = [&log](int code) {
     log.Close(code);
     return code;
@@ -106,6 +103,9 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
       Form1->sourceDir = SourceDir;
       Form1->Show(SW_SHOWMAXIMIZED);
       code = Form1->ShowRun(destination, log, run);
+      // The window shows the run's end before it goes: closing is posted, and the loop takes it.
+      Form1->Close();
+      app.Run();
     }
   } catch (const std::exception& e) {
     report(e.what());
@@ -121,9 +121,8 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
   if (switches.log && !log.Open(*switches.log, &error)) {
     app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + SysErrorText(error));
   }
-  log.Line("Date: " + LocalTimeText());
-  log.Line("Setup: " + globals::ProgramPath());
-  log.Line("Command line: " + globals::CommandLineText());
+  // The header goes out with the first line: a run's destination and mode, or the field's if a box comes first.
+  log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
   app.onMessage = [&log](const std::string& text) { log.Line(text); };
 
   int exitCode = 0;
@@ -135,6 +134,7 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
     if (log.IsOpen()) Form1->runLog = &log;
     Form3->allUsers = switches.allUsers;
     if (switches.dir) Form1->DirectoryEdit1.SetText(*switches.dir);
+    log.SetRun(core::WithTrailingBackslash(core::TrimBlanks(Form1->DirectoryEdit1.Text())), "Install");
     Form1->Show(SW_SHOWMAXIMIZED);
     app.Run();
   } catch (const std::exception& e) {

@@ -9,7 +9,33 @@ bool RunLog::Open(const std::string& path, DWORD* error) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file_ && error) *error = ::GetLastError();
   lineOpen_ = false;
+  date_ = LocalTimeText();
   return file_.Valid();
+}
+
+void RunLog::SetHeader(const std::string& setupPath, const std::string& commandLine) {
+  setup_ = setupPath;
+  commandLine_ = commandLine;
+  headerDue_ = true;
+}
+
+void RunLog::SetRun(const std::string& destination, const std::string& mode) {
+  if (headerDue_) {
+    destination_ = destination;
+    mode_ = mode;
+    return;
+  }
+  Line("Destination: " + destination);
+  Line("Mode: " + mode);
+}
+
+void RunLog::WriteHeaderOnce() {
+  if (!headerDue_) return;
+  headerDue_ = false;
+  for (const std::string& line : {"Date: " + date_, "Setup: " + setup_, "Destination: " + destination_,
+                                  "Mode: " + mode_, "Command line: " + commandLine_}) {
+    Write(line + "\r\n");
+  }
 }
 
 void RunLog::Write(const std::string& bytes) {
@@ -27,6 +53,7 @@ void RunLog::EndOpenLine() {
 }
 
 void RunLog::Line(const std::string& text) {
+  WriteHeaderOnce();
   EndOpenLine();
   std::size_t start = 0;
   while (start < text.size()) {
@@ -38,6 +65,7 @@ void RunLog::Line(const std::string& text) {
 }
 
 void RunLog::ItemBegins(const std::string& line) {
+  WriteHeaderOnce();
   EndOpenLine();
   Write(line);
   lineOpen_ = true;

@@ -17,7 +17,14 @@ class RunLog : public RunSink {
   bool Open(const std::string& path, DWORD* error = nullptr);
   bool IsOpen() const { return file_.Valid(); }
 
-  // A line of its own, e.g. "Mode: Install", or a message that would have been a box. A text of several
+  // The header: "Date:" (when the file was opened), "Setup:", "Destination:", "Mode:" and "Command line:"
+  // lines, written in front of the first line that reaches the file. SetRun gives the destination and the
+  // mode ("Install", "Update", "Uninstall") of the run about to start: in the header while it is not yet
+  // written, else as two lines of their own (a second run of the same window).
+  void SetHeader(const std::string& setupPath, const std::string& commandLine);
+  void SetRun(const std::string& destination, const std::string& mode);
+
+  // A line of its own, or a message that would have been a box. A text of several
   // lines (a box's text breaks at CR or LF) becomes several lines; empty ones are left out.
   void Line(const std::string& text);
   // The last line, "Exit code: N"; the file is closed.
@@ -33,9 +40,12 @@ class RunLog : public RunSink {
  private:
   void Write(const std::string& bytes);
   void EndOpenLine();
+  void WriteHeaderOnce();
 
   tk::FileHandle file_;
   bool lineOpen_ = false;  // an item's action was written and its line end was not
+  bool headerDue_ = false;
+  std::string date_, setup_, destination_, mode_, commandLine_;
 };
 
 // Hands everything a run reports to two sinks in turn: the window and the log file.

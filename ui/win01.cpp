@@ -228,8 +228,7 @@ bool TForm1::DoSetup(SetupMode mode) {
     // The field shows the destination as the run uses it, with its backslash, from now on.
     if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
     if (runLog) {
-      runLog->Line("Destination: " + run.Destination());
-      runLog->Line(mode == SetupMode::Update ? "Mode: Update" : "Mode: Install");
+      runLog->SetRun(run.Destination(), mode == SetupMode::Update ? "Update" : "Install");
       SinkPair both(*this, *runLog);
       clean = run.Execute(both);
     } else {

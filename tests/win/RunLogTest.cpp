@@ -35,6 +35,27 @@ TEST(RunLog, EveryLineIsInTheFileAsSoonAsItIsComplete) {
   EXPECT_FALSE(log.IsOpen());
 }
 
+TEST(RunLog, TheHeaderGoesOutWithTheFirstLineAndALaterRunSaysWhereItGoes) {
+  e2e::TempDir dir;
+  const std::string path = dir.Join("setup.log");
+  RunLog log;
+  ASSERT_TRUE(log.Open(path));
+  log.SetHeader("C:\\dist\\setup.exe", "\"C:\\dist\\setup.exe\" /LOG=x");
+  log.SetRun("C:\\Field\\", "Install");
+  log.SetRun("D:\\Typed\\", "Update");  // the first run's, until anything is written
+  EXPECT_EQ(Content(path), "") << "a header alone is not written";
+  log.ItemBegins("Done");
+  log.SetRun("E:\\Again\\", "Install");
+  log.Close(0);
+  const std::string text = Content(path);
+  ASSERT_GT(text.size(), 6u);
+  EXPECT_EQ(text.substr(0, 6), "Date: ");
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2),
+            "Setup: C:\\dist\\setup.exe\r\nDestination: D:\\Typed\\\r\nMode: Update\r\n"
+            "Command line: \"C:\\dist\\setup.exe\" /LOG=x\r\nDone\r\nDestination: E:\\Again\\\r\nMode: Install\r\n"
+            "Exit code: 0\r\n");
+}
+
 TEST(RunLog, WithoutAFileEverythingIsIgnored) {
   e2e::TempDir dir;
   RunLog log;
