@@ -1,8 +1,6 @@
 // The log file of a start (/LOG=file): header lines, every log line of the runs, messages, the exit code.
 #include "run/RunLog.h"
 
-#include <cstdio>
-
 bool RunLog::Open(const std::string& path, DWORD* error) {
   // Others may read the log while the run goes on (a deployment tool shows it as it grows).
   file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -109,8 +107,12 @@ void SinkPair::Breathe() {
 std::string LocalTimeText() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
-  return text;
+  // Spelt out rather than formatted: the runtime's printf would bring its whole float formatting along.
+  const auto digits = [](unsigned value, std::size_t width) {
+    std::string text(width, '0');
+    for (std::size_t i = width; i-- > 0; value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    return text;
+  };
+  return digits(now.wYear, 4) + "-" + digits(now.wMonth, 2) + "-" + digits(now.wDay, 2) + " " + digits(now.wHour, 2) +
+         ":" + digits(now.wMinute, 2) + ":" + digits(now.wSecond, 2);
 }

@@ -69,10 +69,19 @@ class FolderList {
   // Deepest first, so that a folder is tried after everything the manifest put in it; among folders of
   // the same depth the last made goes first.
   std::vector<std::string> DeepestFirst() const {
-    std::vector<std::string> order(folders_.rbegin(), folders_.rend());
-    std::stable_sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
-      return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
-    });
+    std::vector<std::size_t> depths;
+    std::size_t deepest = 0;
+    for (const std::string& folder : folders_) {
+      depths.push_back(static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\')));
+      deepest = std::max(deepest, depths.back());
+    }
+    // A pass per depth: a handful of folders, and no sorting machinery in the program.
+    std::vector<std::string> order;
+    for (std::size_t depth = deepest + 1; depth-- > 0;) {
+      for (std::size_t i = folders_.size(); i-- > 0;) {
+        if (depths[i] == depth) order.push_back(folders_[i]);
+      }
+    }
     return order;
   }
 

@@ -1,7 +1,6 @@
 // Process utilities: starting another program and the system's text for an error code.
 #include "utils/vl_win.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "toolkit/Handles.h"
@@ -86,10 +85,10 @@ std::string SysErrorText(DWORD code, std::size_t maxLength) {
   std::string text = SystemText(code, maxLength);
   if (text.empty()) {
     // An empty text would leave "Error : " with nothing after it; the number at least can be looked up.
-    char unknown[64];
-    std::snprintf(unknown, sizeof(unknown), "Unknown error %lu (0x%08lX).", static_cast<unsigned long>(code),
-                  static_cast<unsigned long>(code));
-    text = unknown;
+    // Spelt out rather than formatted: the runtime's printf would bring its whole float formatting along.
+    std::string hex(8, '0');
+    for (std::size_t i = 0; i < hex.size(); ++i) hex[hex.size() - 1 - i] = "0123456789ABCDEF"[(code >> (4 * i)) & 0xF];
+    text = "Unknown error " + std::to_string(static_cast<unsigned long>(code)) + " (0x" + hex + ").";
   }
   ::SetLastError(savedError);
   return text;
