@@ -62,15 +62,30 @@ bool MakeProgramGroup(const std::string& destination, const std::string& program
   return !failed;
 }
 
-bool StartProgram(const std::string& destination, const TaskReport& report) {
+}  // namespace
+
+StartConditions CurrentStartConditions() { return StartConditions{ProcessElevation(), ShellDesktopRunning()}; }
+
+bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
+                           const TaskReport& report) {
+  const std::string program = destination + kProgramFile;
+  if (core::ChooseStartRoute(conditions.elevation, conditions.shellDesktop) == core::StartRoute::DesktopShell) {
+    DWORD error = 0;
+    switch (StartFromDesktopShell(program, destination, SW_SHOWNORMAL, &error)) {
+      case ShellStart::Started:
+        return true;
+      case ShellStart::Failed:
+        report(ErrorMessage(error));
+        return false;
+      case ShellStart::NoDesktop:
+        break;  // a shell without the desktop's automation: better elevated than not at all
+    }
+  }
   // Quoted, so that blanks in the destination cannot split the program's path.
-  const std::string commandLine = "\"" + destination + kProgramFile + "\"";
-  if (RunProgram(commandLine, destination, false, SW_SHOWNORMAL)) return true;
+  if (RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL)) return true;
   report(ErrorMessage(::GetLastError()));
   return false;
 }
-
-}  // namespace
 
 std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders) {
   std::vector<std::string> files;
@@ -114,6 +129,6 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
     report(missingFolders);
     ok = false;
   }
-  if (tasks & core::kTaskRunProgram) ok = StartProgram(destination, report) && ok;
+  if (tasks & core::kTaskRunProgram) ok = StartInstalledProgram(destination, CurrentStartConditions(), report) && ok;
   return ok;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgramStart.h"
+
 // The tasks, as bits (core::kTaskDesktopIcon, core::kTaskProgramGroup, core::kTaskRunProgram).
 using TaskSet = unsigned;
 
@@ -35,3 +37,18 @@ using TaskReport = std::function<void(const std::string& message)>;
 // left out).
 bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
               const TaskReport& report);
+
+// What decides how the program is started (core::ChooseStartRoute): the installer's token, and whether a
+// shell runs the desktop.
+struct StartConditions {
+  core::Elevation elevation = core::Elevation::Unknown;
+  bool shellDesktop = false;
+};
+StartConditions CurrentStartConditions();
+
+// Starts tarnwick.exe in destination (ending with a backslash), shown normally with destination as its
+// working directory: through the shell's desktop when the conditions call for it and the desktop answers,
+// else by the installer itself. A failure is reported ("Error : " and the system's text); true when it
+// started. Needs COM on the calling thread.
+bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
+                           const TaskReport& report);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 #include <commctrl.h>
 
 #include <utility>
@@ -84,6 +85,12 @@ struct IconTraits {
   static void Close(Type h) noexcept { ::DestroyIcon(h); }
 };
 
+struct BStrTraits {  // COM's length-prefixed strings (SysAllocString)
+  using Type = BSTR;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::SysFreeString(h); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FileHandle = ScopedHandle<FileHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
@@ -93,6 +100,7 @@ using GdiObject = ScopedHandle<GdiObjectTraits<T>>;
 using MemoryDC = ScopedHandle<MemoryDCTraits>;
 using ImageListHandle = ScopedHandle<ImageListTraits>;
 using IconHandle = ScopedHandle<IconTraits>;
+using BStr = ScopedHandle<BStrTraits>;
 
 // Selects a GDI object into a DC and puts the previous one back.
 class SelectObjectScope {

@@ -2,6 +2,9 @@
 #include "utils/vl_shell.h"
 
 #include <objbase.h>
+#include <exdisp.h>
+#include <servprov.h>
+#include <shldisp.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -133,4 +136,95 @@ bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target) {
   if (link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH) != S_OK) return false;
   *target = path;
   return true;
+}
+
+bool ShellDesktopRunning() { return ::GetShellWindow() != nullptr; }
+
+namespace {
+
+// SID_STopLevelBrowser. The headers only declare it for libuuid, which the program does without.
+constexpr GUID kTopLevelBrowser = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00, 0xaa, 0x00, 0x4a, 0xe8, 0x37}};
+
+// The shell's automation object behind the desktop's folder view: it starts programs in the shell's own
+// process. Empty when there is no such desktop.
+tk::ComPtr<IShellDispatch2> DesktopShellDispatch() {
+  tk::ComPtr<IShellWindows> windows;
+  if (FAILED(::CoCreateInstance(__uuidof(ShellWindows), nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
+                                windows.ReceiveVoid()))) {
+    return {};
+  }
+  VARIANT desktopLocation;
+  ::VariantInit(&desktopLocation);
+  desktopLocation.vt = VT_I4;
+  desktopLocation.lVal = CSIDL_DESKTOP;
+  VARIANT noRoot;
+  ::VariantInit(&noRoot);
+  long desktopWindow = 0;
+  tk::ComPtr<IDispatch> desktop;
+  // S_FALSE: no desktop window is registered.
+  if (windows->FindWindowSW(&desktopLocation, &noRoot, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                            desktop.Receive()) != S_OK ||
+      !desktop) {
+    return {};
+  }
+  tk::ComPtr<IServiceProvider> services;
+  tk::ComPtr<IShellBrowser> browser;
+  tk::ComPtr<IShellView> view;
+  tk::ComPtr<IDispatch> background;
+  tk::ComPtr<IShellFolderViewDual> folderView;
+  tk::ComPtr<IDispatch> application;
+  tk::ComPtr<IShellDispatch2> shell;
+  if (FAILED(desktop->QueryInterface(__uuidof(IServiceProvider), services.ReceiveVoid())) ||
+      FAILED(services->QueryService(kTopLevelBrowser, __uuidof(IShellBrowser), browser.ReceiveVoid())) ||
+      FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
+      FAILED(view->GetItemObject(SVGIO_BACKGROUND, __uuidof(IDispatch), background.ReceiveVoid())) ||
+      FAILED(background->QueryInterface(__uuidof(IShellFolderViewDual), folderView.ReceiveVoid())) ||
+      FAILED(folderView->get_Application(application.Receive())) || !application ||
+      FAILED(application->QueryInterface(__uuidof(IShellDispatch2), shell.ReceiveVoid()))) {
+    return {};
+  }
+  return shell;
+}
+
+}  // namespace
+
+ShellStart StartFromDesktopShell(const std::string& program, const std::string& workingDir, int showCommand,
+                                 DWORD* error) {
+  const tk::ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
+  if (!shell) return ShellStart::NoDesktop;
+  if (::GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Fail(error, ::GetLastError());
+    return ShellStart::Failed;
+  }
+  const std::vector<wchar_t> wideProgram = WidePath(program);
+  const std::vector<wchar_t> wideDir = WidePath(workingDir);
+  if (wideProgram.empty() || wideDir.empty()) {
+    Fail(error, ERROR_NO_UNICODE_TRANSLATION);
+    return ShellStart::Failed;
+  }
+  const tk::BStr file(::SysAllocString(wideProgram.data()));
+  const tk::BStr dir(::SysAllocString(wideDir.data()));
+  if (!file || !dir) {
+    Fail(error, ERROR_OUTOFMEMORY);
+    return ShellStart::Failed;
+  }
+  VARIANT none;  // no arguments, the default verb
+  ::VariantInit(&none);
+  VARIANT folder;
+  ::VariantInit(&folder);
+  folder.vt = VT_BSTR;
+  folder.bstrVal = dir.Get();
+  VARIANT show;
+  ::VariantInit(&show);
+  show.vt = VT_I4;
+  show.lVal = showCommand;
+  // The program's window belongs in front, where the installer was: let the shell pass the right on.
+  DWORD shellProcess = 0;
+  if (::GetWindowThreadProcessId(::GetShellWindow(), &shellProcess)) ::AllowSetForegroundWindow(shellProcess);
+  const HRESULT result = shell->ShellExecute(file.Get(), none, folder, none, show);
+  if (FAILED(result)) {
+    Fail(error, ErrorCodeOf(result));
+    return ShellStart::Failed;
+  }
+  return ShellStart::Started;
 }

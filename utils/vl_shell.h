@@ -47,3 +47,21 @@ bool CreateShortcut(const std::string& target, const std::string& shortcutFile, 
 // as it was, when the file cannot be read as a shortcut or names no path. Needs COM on the calling thread;
 // throws ShellLinkError when the link object is unavailable.
 bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target);
+
+// Whether a shell (Explorer, as a rule) runs this session's desktop.
+bool ShellDesktopRunning();
+
+// How a start through the desktop shell ended.
+enum class ShellStart {
+  Started,    // the shell took the program on
+  NoDesktop,  // no shell desktop answered (none runs, or the shell has no desktop automation): nothing started
+  Failed,     // the program file is missing or the shell refused: see the error code
+};
+
+// Asks the shell's desktop to start program (a full path) in workingDir, shown as showCommand (SW_...), as
+// a double click on it would: the program runs with the rights of the signed-in user rather than this
+// process's. The shell starts it on its own, so a missing program is looked for first: the shell would
+// tell the user in a box of its own and report success to us. On Failed, *error (when given) receives the
+// system error code (a code for SysErrorText). Needs COM initialised on the calling thread.
+ShellStart StartFromDesktopShell(const std::string& program, const std::string& workingDir, int showCommand,
+                                 DWORD* error = nullptr);

@@ -93,3 +93,18 @@ std::string SysErrorText(DWORD code, std::size_t maxLength) {
   ::SetLastError(savedError);
   return text;
 }
+
+core::Elevation ProcessElevation() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return core::Elevation::Unknown;
+  const tk::KernelHandle owner(token);
+  TOKEN_ELEVATION_TYPE type{};
+  DWORD size = 0;
+  if (!::GetTokenInformation(token, TokenElevationType, &type, sizeof(type), &size)) return core::Elevation::Unknown;
+  switch (type) {
+    case TokenElevationTypeDefault: return core::Elevation::Default;
+    case TokenElevationTypeFull: return core::Elevation::Full;
+    case TokenElevationTypeLimited: return core::Elevation::Limited;
+  }
+  return core::Elevation::Unknown;
+}

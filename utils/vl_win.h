@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/ProgramStart.h"
+
 // Starts commandLine (the program is the first token of the line; quote a path with blanks) in
 // currentDir (empty: this process's current directory), in a new console when it is a console program,
 // with this process's environment and no inherited handles, its first window shown as showCommand
@@ -21,3 +23,7 @@ std::string SysErrorText(DWORD code);
 // SysErrorText with another limit for the system's text: at most maxLength bytes of it (a double-byte
 // character of the ANSI code page is never split, so a cut text may be one byte shorter).
 std::string SysErrorText(DWORD code, std::size_t maxLength);
+
+// The kind of this process's access token (elevated, limited or never split); Unknown when the system does
+// not tell.
+core::Elevation ProcessElevation();

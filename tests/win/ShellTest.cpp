@@ -175,4 +175,39 @@ TEST(ShortcutWithoutCom, ThrowsWithTheReason) {
   EXPECT_FALSE(e2e::FileExists(dir.Join("x.lnk")));
 }
 
+// ---- Starting a program through the shell's desktop
+
+// Wine's desktop process offers the shell's automation objects (though GetShellWindow names no shell
+// window there), so the whole way through the shell runs here.
+TEST(ShellStart, TheDesktopStartsTheProgramInTheWorkingDirectoryOrSaysWhyNot) {
+  e2e::TempDir dir;
+  // Blanks in the folder: the shell must keep the path whole.
+  const std::string folder = dir.Join("Program Files\\Tar nwick") + "\\";
+  const std::string program = folder + "tarnwick.exe";
+  ASSERT_TRUE(e2e::CreateDirectories(folder));
+
+  // A missing program is refused before the shell is asked; the desktop may take a moment to answer after
+  // the session's start.
+  DWORD error = 0;
+  ShellStart missing = ShellStart::NoDesktop;
+  e2e::WaitUntil([&] { return (missing = StartFromDesktopShell(program, folder, SW_SHOWNORMAL, &error)) != ShellStart::NoDesktop; }, 5000);
+  if (missing == ShellStart::NoDesktop) GTEST_SKIP() << "no shell desktop answers on this system";
+  EXPECT_EQ(missing, ShellStart::Failed);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << SysErrorText(error);
+
+  const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
+  ASSERT_TRUE(marker.has_value()) << "stand-in program not built";
+  ASSERT_TRUE(e2e::WriteFile(program, *marker));
+  error = 0;
+  ASSERT_EQ(StartFromDesktopShell(program, folder, SW_SHOWMINNOACTIVE, &error), ShellStart::Started)
+      << SysErrorText(error);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
+      << "the shell did not start the program";
+  const auto record = testsupport::ReadStartRecord(program);
+  EXPECT_EQ(record->commandLine, "\"" + program + "\"");
+  EXPECT_EQ(record->cwd + "\\", folder);
+  EXPECT_EQ(record->show, SW_SHOWMINNOACTIVE);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(dir.Path()); })) << "program still running";
+}
+
 }  // namespace

@@ -139,6 +139,7 @@ struct StartRecord {
   std::string cwd;
   std::string commandLine;
   int show = -2;
+  DWORD parentId = 0;  // the process that started it
 };
 
 // The start record of the program at programPath; nullopt when there is none (yet).
@@ -155,6 +156,7 @@ inline std::optional<StartRecord> ReadStartRecord(const std::string& programPath
     if (line.rfind("cwd=", 0) == 0) record.cwd = line.substr(4);
     if (line.rfind("cmdline=", 0) == 0) record.commandLine = line.substr(8);
     if (line.rfind("show=", 0) == 0) record.show = std::stoi(line.substr(5));
+    if (line.rfind("parent=", 0) == 0) record.parentId = static_cast<DWORD>(std::stoul(line.substr(7)));
     start = end + 2;
   }
   return record;

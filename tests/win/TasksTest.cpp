@@ -101,4 +101,41 @@ TEST_F(TasksTest, EachFailureIsReportedAndTheOtherTasksStillRun) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }));
 }
 
+// Under Wine every process holds an elevated token and GetShellWindow names no shell, so the conditions are
+// given here; Wine's desktop does answer the shell's way. Whichever way, the program runs from its quoted
+// path in the destination, shown normally, and a missing one is reported with the system's text.
+TEST_F(TasksTest, TheProgramStartsFromTheDestinationWhicheverWayItIsStarted) {
+  using core::Elevation;
+  const struct { const char* name; StartConditions conditions; bool byTheShell; } cases[] = {
+      {"not elevated", {Elevation::Limited, true}, false},
+      {"elevated, no shell", {Elevation::Full, false}, false},
+      {"token unknown", {Elevation::Unknown, true}, false},
+      {"elevated with a shell", {Elevation::Full, true}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("case: ") + c.name);
+    const std::string marker = testsupport::MarkerPath(Program());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(marker); }));
+    reports.clear();
+    EXPECT_TRUE(StartInstalledProgram(destination, c.conditions, [this](const std::string& m) { reports.push_back(m); }));
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }))
+        << "the program was not started";
+    const auto record = testsupport::ReadStartRecord(Program());
+    EXPECT_EQ(record->commandLine, "\"" + Program() + "\"");
+    EXPECT_EQ(record->cwd + "\\", destination);
+    EXPECT_EQ(record->show, SW_SHOWNORMAL);
+    EXPECT_EQ(record->parentId == ::GetCurrentProcessId(), !c.byTheShell)
+        << "started by process " << record->parentId << "; this one is " << ::GetCurrentProcessId();
+  }
+
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(Program()); })) << "the program is still running";
+  for (const auto& c : cases) {
+    reports.clear();
+    EXPECT_FALSE(StartInstalledProgram(destination, c.conditions, [this](const std::string& m) { reports.push_back(m); }))
+        << "case: " << c.name;
+    EXPECT_EQ(reports, std::vector<std::string>{"Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)}) << "case: " << c.name;
+  }
+}
+
 }  // namespace
