@@ -81,6 +81,37 @@ void CheckBox::SetChecked(bool checked) {
   ::SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// ---- StaticText
+
+void StaticText::Create(const Args& args) {
+  color_ = args.color;
+  Control::Args c;
+  c.parent = args.parent;
+  c.bounds = args.bounds;
+  c.text = args.caption;
+  c.style = SS_LEFTNOWORDWRAP;
+  CreateControl("STATIC", c);
+  if (!args.visible) ::ShowWindow(Handle(), SW_HIDE);
+  if (args.bounds.width == 0 && args.visible) {
+    const SIZE text =
+        TextExtent(reinterpret_cast<HFONT>(::SendMessageA(Handle(), WM_GETFONT, 0, 0)), args.caption, true);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, text.cx, text.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+HBRUSH StaticText::OnCtlColor(HDC dc) {
+  // The label stands on its parent's background, whatever that is now.
+  const auto* parent = dynamic_cast<const Container*>(FromHandle(::GetParent(Handle())));
+  const COLORREF back = parent ? ColorToRGB(parent->Color()) : ::GetSysColor(COLOR_BTNFACE);
+  if (back != brushColor_) {
+    brush_.Reset(::CreateSolidBrush(back));
+    brushColor_ = back;
+  }
+  ::SetTextColor(dc, ColorToRGB(color_));
+  ::SetBkColor(dc, back);
+  return brush_.Get();
+}
+
 // ---- DeferredControl
 
 namespace {

@@ -48,6 +48,27 @@ class CheckBox : public Control {
   void SetChecked(bool checked);
 };
 
+// A text label that is a window of its own (the system's STATIC class), for what the accessibility layer
+// must find: a field, list or bar without a caption of its own is named after the static text just before
+// it in the z-order, even one that is never shown. Drawn in its colour over its parent's background.
+class StaticText : public Control {
+ public:
+  struct Args {
+    HWND parent = nullptr;
+    Bounds bounds;  // with a width of 0 the label takes the size of its text
+    std::string caption;
+    TColor color = core::SystemColorRef(COLOR_WINDOWTEXT);
+    bool visible = true;
+  };
+  void Create(const Args& args);
+  HBRUSH OnCtlColor(HDC dc) override;
+
+ private:
+  TColor color_ = 0;
+  GdiObject<HBRUSH> brush_;  // the parent's background
+  COLORREF brushColor_ = CLR_INVALID;
+};
+
 // A control that holds back changes and applies them at display rate: under Wine every change that
 // reaches the screen costs more than copying a small file (a scroll bar redraw alone costs milliseconds),
 // so a burst of changes should reach the window as one. Held-back changes are applied by a one-shot timer

@@ -51,27 +51,18 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
 
 void DirectoryEdit::Create(const Args& args) {
   dialogTitle_ = args.dialogTitle;
-  ClassArgs c;
-  c.parent = args.parent;
-  c.bounds = args.bounds;
-  c.style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-  c.exStyle = WS_EX_CONTROLPARENT;
-  if (auto* parent = dynamic_cast<Container*>(FromHandle(args.parent))) {
-    SetDefaultFont(parent->FontHandle());
-    SetColor(parent->Color());
-  }
-  CreateContainer(c);
   const int buttonWidth = 21;
   Control::Args e;
-  e.parent = Handle();
-  e.bounds = Bounds{0, 0, args.bounds.width - buttonWidth, args.bounds.height};
+  e.parent = args.parent;
+  e.bounds = Bounds{args.bounds.left, args.bounds.top, args.bounds.width - buttonWidth, args.bounds.height};
   e.text = args.text;
   e.style = WS_TABSTOP | ES_AUTOHSCROLL;
   e.exStyle = WS_EX_CLIENTEDGE;
   edit_.Create(e);
   Button::Args b;
-  b.parent = Handle();
-  b.bounds = Bounds{args.bounds.width - buttonWidth, 0, buttonWidth, args.bounds.height};
+  b.parent = args.parent;
+  b.bounds =
+      Bounds{args.bounds.left + args.bounds.width - buttonWidth, args.bounds.top, buttonWidth, args.bounds.height};
   b.caption = "...";
   browse_.Create(b);
   browse_.onClick = [this] { Browse(); };
@@ -80,7 +71,6 @@ void DirectoryEdit::Create(const Args& args) {
 void DirectoryEdit::SetEnabled(bool enabled) {
   edit_.SetEnabled(enabled);
   browse_.SetEnabled(enabled);
-  Window::SetEnabled(enabled);
 }
 
 void DirectoryEdit::Browse() {
@@ -89,7 +79,7 @@ void DirectoryEdit::Browse() {
   while (!state.initial.empty() && state.initial.back() == '\\' && state.initial.size() > 3) state.initial.pop_back();
   char display[MAX_PATH] = {};
   BROWSEINFOA info{};
-  info.hwndOwner = ::GetAncestor(Handle(), GA_ROOT);
+  info.hwndOwner = ::GetAncestor(edit_.Handle(), GA_ROOT);
   info.pszDisplayName = display;
   info.lpszTitle = dialogTitle_.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;

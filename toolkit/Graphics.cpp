@@ -92,15 +92,11 @@ HFONT Label::FontHandle() const {
 }
 
 void Label::AutoSize() {
-  WindowDC screen(nullptr);
-  SelectObjectScope font(screen.Get(), FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : ::GetStockObject(DEFAULT_GUI_FONT));
-  RECT box{0, 0, 0, 0};
-  ::DrawTextA(screen.Get(), caption_.c_str(), static_cast<int>(caption_.size()), &box,
-              DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+  const SIZE text = TextExtent(FontHandle(), caption_);
   const SIZE extra = Extra();
   RECT r = BoundsRect();
-  r.right = r.left + (box.right - box.left) + extra.cx;
-  r.bottom = r.top + (box.bottom - box.top) + extra.cy;
+  r.right = r.left + text.cx + extra.cx;
+  r.bottom = r.top + text.cy + extra.cy;
   SetBoundsRect(r);
 }
 

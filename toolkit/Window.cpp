@@ -61,6 +61,15 @@ Font::Font(const Spec& spec) {
   font_.Reset(font);
 }
 
+SIZE TextExtent(HFONT font, const std::string& text, bool prefixes) {
+  WindowDC screen(nullptr);
+  SelectObjectScope selected(screen.Get(), font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+  RECT box{0, 0, 0, 0};
+  ::DrawTextA(screen.Get(), text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CALCRECT | DT_SINGLELINE | (prefixes ? 0 : DT_NOPREFIX));
+  return SIZE{box.right - box.left, box.bottom - box.top};
+}
+
 // ---- GraphicControl
 
 GraphicControl::~GraphicControl() {

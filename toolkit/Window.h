@@ -44,6 +44,10 @@ class Font {
   GdiObject<HFONT> font_;
 };
 
+// The size of one line of text in font (the system's GUI font when null), as DrawText lays it out. With
+// prefixes, an '&' marks the next character as a mnemonic and takes no room, as in a control's caption.
+SIZE TextExtent(HFONT font, const std::string& text, bool prefixes = false);
+
 class Container;
 
 // A control without a window of its own: its container paints it, in creation order, over the container's

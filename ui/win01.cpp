@@ -49,6 +49,10 @@ const char kTerms[] =
     "register your copy. The software is provided as is, without warranty of any kind; the maker is not "
     "liable for any damage arising from its use.";
 
+// What screen readers call the log and the bar.
+const char kLogName[] = "Setup log";
+const char kBarName[] = "Setup progress";
+
 const char kMaker[] = "Tarnwick is made by Velmor. Copyright (C) Velmor. All rights reserved.";
 
 }  // namespace
@@ -134,21 +138,17 @@ TForm1::TForm1() {
   Panel1.align = tk::GraphicControl::Align::Bottom;
   AddAligned(&Panel1);
 
-  tk::Label::Args destinationLabel;
-  destinationLabel.parent = &Panel1;
-  destinationLabel.bounds = tk::Bounds{16, 20, 0, 0};
-  destinationLabel.caption = "Destination Path :";
-  destinationLabel.color = core::clWhite;
-  Label17.Create(destinationLabel);
-
   InstallBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{332, 14, 97, 27}, "&Install", IDB_GLYPH_INSTALL});
   InstallBtn.onClick = [this] { InstallBtnClick(); };
   UpGradeBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{444, 14, 97, 27}, "&Update", IDB_GLYPH_UPDATE});
   UpGradeBtn.onClick = [this] { UpGradeBtnClick(); };
+  // The label window comes right before the field: that is where the accessibility layer looks for a name.
+  Label17.Create(tk::StaticText::Args{Panel1.Handle(), tk::Bounds{16, 20, 0, 0}, "Destination Path :", core::clWhite});
   DirectoryEdit1.Create(tk::DirectoryEdit::Args{Panel1.Handle(), tk::Bounds{112, 16, 177, 20}, kDefaultDestination});
   ExitBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{588, 14, 97, 27}, "&Exit", IDB_GLYPH_EXIT});
   ExitBtn.onClick = [this] { ExitBtnClick(); };
 
+  LogLabel.Create(tk::StaticText::Args{Handle(), tk::Bounds{500, 215, 0, 0}, kLogName, core::clWhite, false});
   tk::Memo::Args log;
   log.parent = Handle();
   log.bounds = tk::Bounds{500, 215, 240, 101};
@@ -157,6 +157,7 @@ TForm1::TForm1() {
   log.visible = false;
   Memo1.Create(log);
 
+  BarLabel.Create(tk::StaticText::Args{Handle(), tk::Bounds{500, 319, 0, 0}, kBarName, core::clWhite, false});
   tk::Control::Args bar;
   bar.parent = Handle();
   bar.bounds = tk::Bounds{500, 319, 239, 9};

@@ -45,12 +45,14 @@ class TForm1 : public tk::Form, private RunSink {
   tk::Label Label20;
   tk::Image Image1;
   tk::Panel Panel1;
-  tk::Label Label17;
   tk::Button InstallBtn;
   tk::Button UpGradeBtn;
+  tk::StaticText Label17;  // names the destination field for screen readers too: just before it
   tk::DirectoryEdit DirectoryEdit1;
   tk::Button ExitBtn;
+  tk::StaticText LogLabel;  // never shown: the log's name for screen readers
   tk::Memo Memo1;
+  tk::StaticText BarLabel;  // never shown: the bar's name for screen readers
   tk::ProgressBar ProgressBar1;
 
  private:

@@ -119,6 +119,42 @@ TEST_F(MainWindowTest, TakesItsFilesFromItsOwnFolderWhateverTheWorkingDirectory)
   setup.Terminate();  // before its working directory goes
 }
 
+// Windows' accessibility layer names a field, a list or a bar that has no caption of its own after the
+// static text window just before it in the z-order, shown or not. (Wine's own layer reads the window's
+// text only, so the names cannot be read back here: the windows they come from are checked instead.)
+TEST_F(MainWindowTest, TheFieldTheLogAndTheBarEachHaveALabelWindowJustBeforeThem) {
+  HWND main = Start();
+  ASSERT_NE(main, nullptr);
+  const struct {
+    const char* what;
+    HWND control;
+    const char* label;
+    bool shown;  // the destination's label is the one on the screen
+  } cases[] = {
+      {"destination field", e2e::FindEdit(main, false), "Destination Path :", true},
+      {"log", e2e::FindEdit(main, true), "Setup log", false},
+      {"progress bar", e2e::FindChild(main, "msctls_progress32", nullptr), "Setup progress", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("case: ") + c.what);
+    ASSERT_NE(c.control, nullptr) << e2e::DescribeWindows(setup.Id());
+    const HWND label = GetWindow(c.control, GW_HWNDPREV);
+    ASSERT_NE(label, nullptr) << "nothing before it in the z-order";
+    EXPECT_EQ(e2e::ClassName(label), "Static");
+    EXPECT_EQ(e2e::Text(label), c.label);
+    EXPECT_EQ(e2e::IsVisible(label), c.shown);
+    EXPECT_FALSE(GetWindowLongPtrA(label, GWL_STYLE) & WS_TABSTOP) << "a label takes no keyboard focus";
+  }
+
+  // The shown label stands where it always was: left of the field, on its line.
+  RECT label{}, field{};
+  GetWindowRect(GetWindow(cases[0].control, GW_HWNDPREV), &label);
+  GetWindowRect(cases[0].control, &field);
+  EXPECT_LT(label.left, field.left);
+  EXPECT_LT(label.top, field.bottom);
+  EXPECT_GT(label.bottom, field.top);
+}
+
 TEST_F(MainWindowTest, LayoutScalesWithTheScreenDpi) {
   ASSERT_TRUE(e2e::SetUserDword("Control Panel\\Desktop", "LogPixels", 144));
   HWND main = Start();
