@@ -36,6 +36,13 @@ ImageListHandle LoadButtonGlyphs(int resource) {
   return list;
 }
 
+// The width the button (or check box) asks for to show its caption and image whole, by its own measure;
+// 0 when it cannot tell (a control of the older common controls).
+int IdealWidth(HWND button) {
+  SIZE ideal{0, 0};
+  return ::SendMessageA(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) ? ideal.cx : 0;
+}
+
 }  // namespace
 
 // ---- Button
@@ -57,6 +64,8 @@ void Button::Create(const Args& args) {
   }
 }
 
+WidthNeed Button::CaptionNeed() const { return WidthNeed{false, IdealWidth(Handle())}; }
+
 bool Button::OnCommand(WORD code) {
   if (code != BN_CLICKED) return false;
   if (onClick) onClick();
@@ -75,6 +84,8 @@ void CheckBox::Create(const Args& args) {
   SetChecked(args.checked);
 }
 
+WidthNeed CheckBox::CaptionNeed() const { return WidthNeed{false, IdealWidth(Handle())}; }
+
 bool CheckBox::Checked() const { return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
@@ -92,11 +103,19 @@ void StaticText::Create(const Args& args) {
   c.style = SS_LEFTNOWORDWRAP;
   CreateControl("STATIC", c);
   if (!args.visible) ::ShowWindow(Handle(), SW_HIDE);
-  if (args.bounds.width == 0 && args.visible) {
+  sizedToText_ = args.bounds.width == 0 && args.visible;
+  if (sizedToText_) {
     const SIZE text =
         TextExtent(reinterpret_cast<HFONT>(::SendMessageA(Handle(), WM_GETFONT, 0, 0)), args.caption, true);
     ::SetWindowPos(Handle(), nullptr, 0, 0, text.cx, text.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+WidthNeed StaticText::CaptionNeed() const {
+  if (!sizedToText_) return {};
+  RECT r;
+  ::GetWindowRect(Handle(), &r);
+  return WidthNeed{true, r.right - r.left};
 }
 
 HBRUSH StaticText::OnCtlColor(HDC dc) {

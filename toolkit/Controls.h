@@ -28,6 +28,7 @@ class Button : public Control {
   void Create(const Args& args);
   void Click() { ::SendMessageA(Handle(), BM_CLICK, 0, 0); }
   bool OnCommand(WORD code) override;
+  WidthNeed CaptionNeed() const override;
 
   std::function<void()> onClick;
 
@@ -46,6 +47,7 @@ class CheckBox : public Control {
   void Create(const Args& args);
   bool Checked() const;
   void SetChecked(bool checked);
+  WidthNeed CaptionNeed() const override;
 };
 
 // A text label that is a window of its own (the system's STATIC class), for what the accessibility layer
@@ -62,9 +64,11 @@ class StaticText : public Control {
   };
   void Create(const Args& args);
   HBRUSH OnCtlColor(HDC dc) override;
+  WidthNeed CaptionNeed() const override;
 
  private:
   TColor color_ = 0;
+  bool sizedToText_ = false;
   GdiObject<HBRUSH> brush_;  // the parent's background
   COLORREF brushColor_ = CLR_INVALID;
 };

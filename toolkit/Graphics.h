@@ -66,6 +66,8 @@ class Label : public GraphicControl {
   void SetCaption(const std::string& caption);
   void Paint(HDC dc) override;
   RECT PaintRect() const override;
+  // A label that takes the size of its text needs that size; a fixed one wraps its text instead.
+  WidthNeed CaptionNeed() const override { return fixedSize_ ? WidthNeed{} : WidthNeed{true, Width()}; }
 
  protected:
   virtual SIZE Extra() const { return SIZE{0, 0}; }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/CaptionFit.h"
 #include "toolkit/Application.h"
 
 namespace tk {
@@ -14,6 +15,8 @@ namespace tk {
 namespace {
 
 const char kContainerClass[] = "TarnwickContainer";
+// Between a control that grew and one it pushed along, in design pixels.
+constexpr int kCaptionSpacing = 8;
 
 }  // namespace
 
@@ -340,6 +343,49 @@ void Container::Realign() {
   }
 }
 
+int Container::FitCaptions() {
+  // Graphic controls and child windows alike: each item is one or the other.
+  std::vector<GraphicControl*> graphics;
+  std::vector<HWND> windows;
+  std::vector<core::FitItem> items;
+  const auto add = [&](const RECT& r, const WidthNeed& need) {
+    items.push_back(core::FitItem{core::Box{r.left, r.top, need.sizedToCaption ? r.left : r.right, r.bottom},
+                                  need.needed});
+  };
+  for (GraphicControl* g : graphics_) {
+    if (g->GetAlign() != GraphicControl::Align::None || !g->Visible()) continue;
+    add(g->BoundsRect(), g->CaptionNeed());
+    graphics.push_back(g);
+    windows.push_back(nullptr);
+  }
+  for (HWND child = ::GetWindow(Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const Window* window = FromHandle(child);
+    if (window && window->align != GraphicControl::Align::None) continue;
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&r), 2);
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    add(r, window ? window->CaptionNeed() : WidthNeed{});
+    graphics.push_back(nullptr);
+    windows.push_back(child);
+  }
+  RECT client;
+  ::GetClientRect(Handle(), &client);
+  const core::FitResult fit = core::FitCaptions(items, client.right, Scale(kCaptionSpacing));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const core::Box& b = fit.boxes[i];
+    const core::Box& was = items[i].box;
+    if (b.left == was.left && b.right == was.right) continue;
+    if (graphics[i]) {
+      graphics[i]->SetBoundsRect(RECT{b.left, b.top, b.right, b.bottom});
+    } else {
+      ::SetWindowPos(windows[i], nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  return fit.width;
+}
+
 void Container::SetColor(TColor color) {
   color_ = color;
   if (Handle()) ::InvalidateRect(Handle(), nullptr, FALSE);
@@ -362,6 +408,7 @@ void Panel::Create(const Args& args) {
 
 void Form::CreateForm(const Args& args) {
   font_ = Font(args.font);
+  centred_ = args.centred;
   SetDefaultFont(font_.Get());
   RECT outer = ScaledRect(args.bounds);
   if (args.clientSize) ::AdjustWindowRectEx(&outer, args.style, FALSE, args.exStyle);
@@ -386,6 +433,22 @@ void Form::CreateForm(const Args& args) {
   c.topLevel = true;
   c.screenRect = outer;
   CreateContainer(c);
+}
+
+void Form::MakeRoomForCaptions() {
+  int needed = FitCaptions();
+  // An aligned panel is as wide as the form: what its controls need, the form needs.
+  for (HWND child = ::GetWindow(Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* panel = dynamic_cast<Container*>(FromHandle(child));
+    if (panel && panel->align != GraphicControl::Align::None) needed = std::max(needed, panel->FitCaptions());
+  }
+  RECT client, outer;
+  ::GetClientRect(Handle(), &client);
+  if (needed <= client.right || !::GetWindowRect(Handle(), &outer)) return;
+  const int grow = needed - client.right;
+  const int left = outer.left - (centred_ ? grow / 2 : 0);
+  ::SetWindowPos(Handle(), nullptr, left, outer.top, outer.right - outer.left + grow, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::Show(int showCommand) {

@@ -48,6 +48,13 @@ class Font {
 // prefixes, an '&' marks the next character as a mnemonic and takes no room, as in a control's caption.
 SIZE TextExtent(HFONT font, const std::string& text, bool prefixes = false);
 
+// What a control tells the layout about its caption at the system's font and DPI (see
+// Container::FitCaptions).
+struct WidthNeed {
+  bool sizedToCaption = false;  // it takes the size of its caption: laid out, it had no width
+  int needed = 0;               // the width its caption needs; 0: it keeps the width it has
+};
+
 class Container;
 
 // A control without a window of its own: its container paints it, in creation order, over the container's
@@ -76,6 +83,8 @@ class GraphicControl {
   enum class Align { None, Bottom, Client };
   Align GetAlign() const { return align_; }
   void SetAlign(Align align);
+
+  virtual WidthNeed CaptionNeed() const { return {}; }
 
  protected:
   void Attach(Container& parent, const RECT& rect);
@@ -106,6 +115,8 @@ class Window {
   std::string Text() const;
   void SetText(const std::string& text);
   void SetFont(HFONT font);
+
+  virtual WidthNeed CaptionNeed() const { return {}; }
 
   // Notifications that the parent hands back to the control that sent them.
   virtual bool OnCommand(WORD /*code*/) { return false; }
@@ -149,6 +160,13 @@ class Container : public Window {
   void RemoveGraphic(GraphicControl* control);
   void AddAligned(Window* child);
   void Realign();
+  const std::vector<GraphicControl*>& Graphics() const { return graphics_; }
+
+  // Makes room for every caption that does not fit at the system's font and DPI (core::FitCaptions): its
+  // control grows to the right and what it would reach on its rows moves along; aligned controls and
+  // windows of no size (labels for the accessibility layer only) are left out. Returns the client width
+  // that the controls need now, the container's own or more.
+  int FitCaptions();
 
   TColor Color() const { return color_; }
   void SetColor(TColor color);
@@ -210,6 +228,10 @@ class Form : public Container {
     Font::Spec font;
   };
 
+  // Fits the captions of the form and of its aligned panels (Container::FitCaptions) and widens the form
+  // when they need more room; a centred form stays centred.
+  void MakeRoomForCaptions();
+
   void Show(int showCommand = SW_SHOWNORMAL);
   // Asks the window to close, as its close box would, once the current message is handled.
   void Close();
@@ -227,6 +249,7 @@ class Form : public Container {
 
  private:
   Font font_;
+  bool centred_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;
   int defaultId_ = 0;

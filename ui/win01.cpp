@@ -163,6 +163,8 @@ TForm1::TForm1() {
   bar.bounds = tk::Bounds{500, 319, 239, 9};
   ProgressBar1.Create(bar);
 
+  MakeRoomForCaptions();
+
   // Closing in the middle of a run would pull the window from under it.
   onCloseQuery = [this] { return !running_; };
 

@@ -32,6 +32,7 @@ TForm3::TForm3() {
   CheckBox1.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 24, 193, 17}, "Put Tarnwick icon to Desktop", false});
   CheckBox2.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 44, 193, 17}, "Create Tarnwick program group", false});
   CheckBox3.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 80, 193, 17}, "Run Tarnwick now", true});
+  MakeRoomForCaptions();
 }
 
 void TForm3::ExitBtnClick() { SetModalResult(mrOk); }

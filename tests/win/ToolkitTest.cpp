@@ -1,5 +1,5 @@
 // The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels,
-// button glyphs.
+// button glyphs, room for captions.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/Driver.h"
+#include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
@@ -21,10 +22,12 @@ namespace {
 
 class TestForm : public tk::Form {
  public:
-  TestForm() {
+  // bounds: the outer size, or with clientSize the client area's.
+  explicit TestForm(const tk::Bounds& bounds = tk::Bounds{0, 0, 640, 240}, bool clientSize = false) {
     Args args;
     args.caption = "toolkit test";
-    args.bounds = tk::Bounds{0, 0, 640, 240};
+    args.bounds = bounds;
+    args.clientSize = clientSize;
     CreateForm(args);
     SetColor(core::clWhite);
   }
@@ -194,6 +197,47 @@ TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
     EXPECT_TRUE(drawn == (state == kDisabledState ? disabled : normal)) << "state " << state;
   }
   DeleteObject(strip);
+}
+
+// A check box whose caption is far longer than the box it was given, a button close to its right, one
+// below it and a label: the box grows until its caption shows whole, the button beside it moves along
+// keeping its gap, the form widens to hold it, and what was not in the way stays where it was.
+TEST_F(ToolkitTest, ACaptionThatDoesNotFitGrowsMovesItsNeighbourAndWidensTheForm) {
+  TestForm small(tk::Bounds{0, 0, 300, 120}, true);
+  tk::CheckBox box;
+  box.Create(tk::CheckBox::Args{small.Handle(), tk::Bounds{10, 10, 120, 17},
+                                "A caption far longer than the box that it was given", false});
+  tk::Button beside, below;
+  beside.Create(tk::Button::Args{small.Handle(), tk::Bounds{134, 6, 80, 25}, "&Next"});
+  below.Create(tk::Button::Args{small.Handle(), tk::Bounds{134, 40, 80, 25}, "&Back"});
+  tk::Label label;
+  tk::Label::Args labelArgs;
+  labelArgs.parent = &small;
+  labelArgs.bounds = tk::Bounds{10, 80, 0, 0};
+  labelArgs.caption = "A label";
+  label.Create(labelArgs);
+
+  using testsupport::RectInParent;
+  const RECT boxBefore = RectInParent(box.Handle()), besideBefore = RectInParent(beside.Handle());
+  const RECT belowBefore = RectInParent(below.Handle()), labelBefore = label.BoundsRect();
+  RECT client{};
+  ::GetClientRect(small.Handle(), &client);
+  ASSERT_NE(testsupport::CaptionCut(box.Handle()), "") << "the check box must start too narrow";
+
+  small.MakeRoomForCaptions();
+
+  EXPECT_EQ(testsupport::CaptionCut(box.Handle()), "");
+  const RECT boxAfter = RectInParent(box.Handle()), besideAfter = RectInParent(beside.Handle());
+  EXPECT_EQ(boxAfter.left, boxBefore.left) << "a control grows to the right";
+  EXPECT_EQ(besideAfter.left - boxAfter.right, besideBefore.left - boxBefore.right) << "the gap beside the box";
+  EXPECT_EQ(besideAfter.right - besideAfter.left, besideBefore.right - besideBefore.left);
+  EXPECT_EQ(testsupport::RectText(RectInParent(below.Handle())), testsupport::RectText(belowBefore));
+  EXPECT_EQ(testsupport::RectText(label.BoundsRect()), testsupport::RectText(labelBefore));
+  RECT clientAfter{};
+  ::GetClientRect(small.Handle(), &clientAfter);
+  EXPECT_GT(clientAfter.right, client.right) << "the form did not widen";
+  EXPECT_GE(clientAfter.right, besideAfter.right) << "the form does not hold the button it moved";
+  EXPECT_EQ(clientAfter.bottom, client.bottom) << "the form grows in width only";
 }
 
 }  // namespace
