@@ -2,8 +2,9 @@
 //
 // The marker holds four lines: "cwd=" and the current directory, "cmdline=" and the command line as
 // the process received it, "show=" and the show command from the start-up record (-1 when the starter
-// did not set one), "parent=" and the id of the process that started it (0 when not found). With "--delay=N" as its first argument it waits N ms before writing, so that a test
-// can tell whether its starter waited for it. The marker appears whole (written aside, then renamed).
+// did not set one), "parent=" and the id of the process that started it (0 when not found). With
+// "--delay=N" as its first argument it waits N ms before writing, so that a test can tell whether its
+// starter waited for it. The marker appears whole (written aside, then renamed).
 #include <windows.h>
 #include <tlhelp32.h>
 

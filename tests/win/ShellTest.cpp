@@ -190,7 +190,11 @@ TEST(ShellStart, TheDesktopStartsTheProgramInTheWorkingDirectoryOrSaysWhyNot) {
   // the session's start.
   DWORD error = 0;
   ShellStart missing = ShellStart::NoDesktop;
-  e2e::WaitUntil([&] { return (missing = StartFromDesktopShell(program, folder, SW_SHOWNORMAL, &error)) != ShellStart::NoDesktop; }, 5000);
+  const auto answered = [&] {
+    missing = StartFromDesktopShell(program, folder, SW_SHOWNORMAL, &error);
+    return missing != ShellStart::NoDesktop;
+  };
+  e2e::WaitUntil(answered, 5000);
   if (missing == ShellStart::NoDesktop) GTEST_SKIP() << "no shell desktop answers on this system";
   EXPECT_EQ(missing, ShellStart::Failed);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << SysErrorText(error);

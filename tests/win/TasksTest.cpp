@@ -35,9 +35,11 @@ class TasksTest : public ::testing::Test {
   }
 
   std::string Program() const { return destination + "tarnwick.exe"; }
-  bool Run(TaskSet tasks) {
-    return RunTasks(tasks, destination, folders, [this](const std::string& m) { reports.push_back(m); });
+  // Keeps what the tasks report in reports.
+  TaskReport Collect() {
+    return [this](const std::string& m) { reports.push_back(m); };
   }
+  bool Run(TaskSet tasks) { return RunTasks(tasks, destination, folders, Collect()); }
 
   e2e::TempDir root;
   // Blanks in the destination: only a quoted command line starts the program.
@@ -117,7 +119,7 @@ TEST_F(TasksTest, TheProgramStartsFromTheDestinationWhicheverWayItIsStarted) {
     const std::string marker = testsupport::MarkerPath(Program());
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(marker); }));
     reports.clear();
-    EXPECT_TRUE(StartInstalledProgram(destination, c.conditions, [this](const std::string& m) { reports.push_back(m); }));
+    EXPECT_TRUE(StartInstalledProgram(destination, c.conditions, Collect()));
     EXPECT_TRUE(reports.empty()) << reports.front();
     ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }))
         << "the program was not started";
@@ -132,7 +134,7 @@ TEST_F(TasksTest, TheProgramStartsFromTheDestinationWhicheverWayItIsStarted) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(Program()); })) << "the program is still running";
   for (const auto& c : cases) {
     reports.clear();
-    EXPECT_FALSE(StartInstalledProgram(destination, c.conditions, [this](const std::string& m) { reports.push_back(m); }))
+    EXPECT_FALSE(StartInstalledProgram(destination, c.conditions, Collect()))
         << "case: " << c.name;
     EXPECT_EQ(reports, std::vector<std::string>{"Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)}) << "case: " << c.name;
   }
