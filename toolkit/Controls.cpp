@@ -36,6 +36,15 @@ ImageListHandle LoadButtonGlyphs(int resource) {
   return list;
 }
 
+// Sets a control's text and background colours and gives the brush for its background: the given ones,
+// or in high contrast the window's (a system brush, not to be deleted).
+HBRUSH ColorsFor(HDC dc, COLORREF text, COLORREF background, HBRUSH brush) {
+  const bool system = HighContrast();
+  ::SetTextColor(dc, system ? ::GetSysColor(COLOR_WINDOWTEXT) : text);
+  ::SetBkColor(dc, system ? ::GetSysColor(COLOR_WINDOW) : background);
+  return system ? ::GetSysColorBrush(COLOR_WINDOW) : brush;
+}
+
 // The width the button (or check box) asks for to show its caption and image whole, by its own measure;
 // 0 when it cannot tell (a control of the older common controls).
 int IdealWidth(HWND button) {
@@ -86,6 +95,9 @@ void CheckBox::Create(const Args& args) {
 
 WidthNeed CheckBox::CaptionNeed() const { return WidthNeed{false, IdealWidth(Handle())}; }
 
+// The box's own colours, but in high contrast those of the window it stands on.
+HBRUSH CheckBox::OnCtlColor(HDC dc) { return HighContrast() ? ColorsFor(dc, 0, 0, nullptr) : nullptr; }
+
 bool CheckBox::Checked() const { return ::SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
@@ -121,12 +133,12 @@ WidthNeed StaticText::CaptionNeed() const {
 HBRUSH StaticText::OnCtlColor(HDC dc) {
   // The label stands on its parent's background, whatever that is now.
   const auto* parent = dynamic_cast<const Container*>(FromHandle(::GetParent(Handle())));
-  const COLORREF back = parent ? ColorToRGB(parent->Color()) : ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF back = parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
   if (back != brushColor_) {
     brush_.Reset(::CreateSolidBrush(back));
     brushColor_ = back;
   }
-  ::SetTextColor(dc, ColorToRGB(color_));
+  ::SetTextColor(dc, HighContrast() ? ::GetSysColor(COLOR_WINDOWTEXT) : ColorToRGB(color_));
   ::SetBkColor(dc, back);
   return brush_.Get();
 }
@@ -275,11 +287,7 @@ void Memo::Create(const Args& args) {
   HoldBackChanges(kLogMinIntervalMs, kLogMaxIntervalMs);
 }
 
-HBRUSH Memo::OnCtlColor(HDC dc) {
-  ::SetTextColor(dc, textColor_);
-  ::SetBkColor(dc, backColor_);
-  return brush_.Get();
-}
+HBRUSH Memo::OnCtlColor(HDC dc) { return ColorsFor(dc, textColor_, backColor_, brush_.Get()); }
 
 void Memo::Clear() {
   pending_.clear();

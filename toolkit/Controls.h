@@ -48,6 +48,7 @@ class CheckBox : public Control {
   bool Checked() const;
   void SetChecked(bool checked);
   WidthNeed CaptionNeed() const override;
+  HBRUSH OnCtlColor(HDC dc) override;
 };
 
 // A text label that is a window of its own (the system's STATIC class), for what the accessibility layer

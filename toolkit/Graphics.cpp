@@ -115,7 +115,11 @@ void Label::DrawCaption(HDC dc, const RECT& box, COLORREF color) {
               DT_NOPREFIX | DT_NOCLIP | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
 }
 
-void Label::Paint(HDC dc) { DrawCaption(dc, BoundsRect(), ColorToRGB(color_)); }
+COLORREF Label::ShownColor() const {
+  return HighContrast() ? ::GetSysColor(COLOR_WINDOWTEXT) : ColorToRGB(color_);
+}
+
+void Label::Paint(HDC dc) { DrawCaption(dc, BoundsRect(), ShownColor()); }
 
 RECT Label::PaintRect() const {
   // Glyphs may overhang their advance width (antialiased or substituted fonts draw a pixel or two past
@@ -136,13 +140,14 @@ void ShadowLabel::Create(const Args& args, const ShadowArgs& shadow) {
 SIZE ShadowLabel::Extra() const { return SIZE{Scale(shadow_.size), Scale(shadow_.size)}; }
 
 void ShadowLabel::Paint(HDC dc) {
-  // The shadow sits towards the top left: it is drawn at the box's corner and the text further in.
+  // The shadow sits towards the top left: it is drawn at the box's corner and the text further in. High
+  // contrast has no shadows: they only blur the text.
   const int offset = Scale(shadow_.size);
   RECT shadowBox = BoundsRect();
-  DrawCaption(dc, shadowBox, ColorToRGB(shadow_.color));
+  if (!HighContrast()) DrawCaption(dc, shadowBox, ColorToRGB(shadow_.color));
   RECT textBox = shadowBox;
   ::OffsetRect(&textBox, offset, offset);
-  DrawCaption(dc, textBox, ColorToRGB(TextColor()));
+  DrawCaption(dc, textBox, ShownColor());
 }
 
 // ---- Image

@@ -63,6 +63,8 @@ class Label : public GraphicControl {
   void Create(const Args& args);
   const std::string& Caption() const { return caption_; }
   TColor TextColor() const { return color_; }
+  // What the text is painted in now: its colour, or the window text colour in high contrast.
+  COLORREF ShownColor() const;
   void SetCaption(const std::string& caption);
   void Paint(HDC dc) override;
   RECT PaintRect() const override;

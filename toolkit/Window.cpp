@@ -64,6 +64,29 @@ Font::Font(const Spec& spec) {
   font_.Reset(font);
 }
 
+namespace {
+
+std::optional<bool> highContrastOverride;
+
+// EnumChildWindows callback: sends the window the message that message points to.
+BOOL CALLBACK SendToWindow(HWND window, LPARAM message) {
+  const MSG& m = *reinterpret_cast<const MSG*>(message);
+  ::SendMessageA(window, m.message, m.wParam, m.lParam);
+  return TRUE;
+}
+
+}  // namespace
+
+bool HighContrast() {
+  if (highContrastOverride) return *highContrastOverride;
+  HIGHCONTRASTA setting{};
+  setting.cbSize = sizeof(setting);
+  return ::SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(setting), &setting, 0) &&
+         (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void OverrideHighContrast(std::optional<bool> on) { highContrastOverride = on; }
+
 SIZE TextExtent(HFONT font, const std::string& text, bool prefixes) {
   WindowDC screen(nullptr);
   SelectObjectScope selected(screen.Get(), font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
@@ -290,12 +313,11 @@ void Container::PaintTo(HDC target, const RECT& area) {
   GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, std::min<int>(kBandRows, area.bottom - area.top)));
   std::unique_ptr<SelectObjectScope> selected;
   if (buffer && bitmap) selected = std::make_unique<SelectObjectScope>(buffer.Get(), bitmap.Get());
-  GdiObject<HBRUSH> background(::CreateSolidBrush(ColorToRGB(color_)));
   for (int top = area.top; top < area.bottom; top += kBandRows) {
     const RECT band{area.left, top, area.right, std::min<int>(top + kBandRows, area.bottom)};
     HDC dc = selected ? buffer.Get() : target;
     if (selected) ::SetViewportOrgEx(dc, -band.left, -band.top, nullptr);
-    ::FillRect(dc, &band, background.Get());
+    PaintBackground(dc, band);
     for (GraphicControl* g : graphics_) {
       RECT overlap;
       const RECT box = g->PaintRect();
@@ -310,6 +332,16 @@ void Container::PaintTo(HDC target, const RECT& area) {
       ::BitBlt(target, band.left, band.top, width, band.bottom - band.top, dc, 0, 0, SRCCOPY);
     }
   }
+}
+
+void Container::PaintBackground(HDC dc, const RECT& band) {
+  // The DC brush is recoloured in place: no brush object per band.
+  ::SetDCBrushColor(dc, BackgroundColor());
+  ::FillRect(dc, &band, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+}
+
+COLORREF Container::BackgroundColor() const {
+  return HighContrast() ? ::GetSysColor(COLOR_WINDOW) : ColorToRGB(color_);
 }
 
 void Container::AddGraphic(GraphicControl* control) { graphics_.push_back(control); }
@@ -404,6 +436,15 @@ void Panel::Create(const Args& args) {
   CreateContainer(c);
 }
 
+void Panel::PaintBackground(HDC dc, const RECT& band) {
+  Container::PaintBackground(dc, band);
+  if (!HighContrast()) return;
+  RECT rule{band.left, 0, band.right, Scale(2)};
+  if (!::IntersectRect(&rule, &rule, &band)) return;
+  ::SetDCBrushColor(dc, ::GetSysColor(COLOR_HIGHLIGHT));
+  ::FillRect(dc, &rule, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
+}
+
 // ---- Form
 
 void Form::CreateForm(const Args& args) {
@@ -449,6 +490,10 @@ void Form::MakeRoomForCaptions() {
   const int left = outer.left - (centred_ ? grow / 2 : 0);
   ::SetWindowPos(Handle(), nullptr, left, outer.top, outer.right - outer.left + grow, outer.bottom - outer.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::RepaintAll() {
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void Form::Show(int showCommand) {
@@ -504,6 +549,19 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETHIGHCONTRAST) RepaintAll();
+      break;
+    case WM_SYSCOLORCHANGE: {
+      // Only top-level windows hear of it; the system's controls keep colours of their own and must be told.
+      MSG forwarded{};
+      forwarded.message = msg;
+      forwarded.wParam = wParam;
+      forwarded.lParam = lParam;
+      ::EnumChildWindows(Handle(), &SendToWindow, reinterpret_cast<LPARAM>(&forwarded));
+      RepaintAll();
+      break;
+    }
     case DM_GETDEFID:
       return defaultId_ ? MAKELRESULT(defaultId_, DC_HASDEFID) : 0;
     case WM_COMMAND:

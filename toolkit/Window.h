@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ RECT ScaledRect(const Bounds& b);
 // Colours as controls store them; system colours are resolved when drawn.
 using core::TColor;
 COLORREF ColorToRGB(TColor color);
+
+// Whether the user asked for high contrast (SPI_GETHIGHCONTRAST). Then the windows paint with the system's
+// colours only: backgrounds in the window colour, text in the window text colour, the pictures as they
+// are. Asked at every paint, so that a change shows with the next one. Wine keeps no such setting (it
+// reports it off and refuses to set it): the tests and the demo decide it for their own process instead.
+bool HighContrast();
+void OverrideHighContrast(std::optional<bool> on);
 
 class Font {
  public:
@@ -170,6 +178,8 @@ class Container : public Window {
 
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // What the background is painted with now: its colour, or the window colour in high contrast.
+  COLORREF BackgroundColor() const;
   HFONT FontHandle() const { return font_; }
   void SetDefaultFont(HFONT font) { font_ = font; }
 
@@ -188,6 +198,8 @@ class Container : public Window {
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void PaintTo(HDC dc, const RECT& area);
+  // Fills a band of the background, under the graphic controls.
+  virtual void PaintBackground(HDC dc, const RECT& band);
 
  private:
   static ATOM RegisterClassOnce();
@@ -201,6 +213,7 @@ class Container : public Window {
 };
 
 // A child container: background colour, its own graphic controls, and tab navigation into its children.
+// In high contrast, where its colour is gone, a rule in the highlight colour along its top sets it apart.
 class Panel : public Container {
  public:
   struct Args {
@@ -210,6 +223,9 @@ class Panel : public Container {
     HFONT font = nullptr;
   };
   void Create(const Args& args);
+
+ protected:
+  void PaintBackground(HDC dc, const RECT& band) override;
 };
 
 // A top-level window.
@@ -248,6 +264,9 @@ class Form : public Container {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // Every part of the window painted anew: the frame, the client area and every control.
+  void RepaintAll();
+
   Font font_;
   bool centred_ = false;
   bool modal_ = false;

@@ -58,6 +58,14 @@ void TGradient::PaintCanvas(tk::Canvas& canvas) {
     ~CanvasScope() { self.canvas_ = nullptr; }
   } scope(*this, canvas);
 
-  DrawGradient(canvas, tk::pmCopy);
+  if (tk::HighContrast()) {
+    // The window colour where the bands would be: in high contrast the text goes on that.
+    canvas.Pen.Style = tk::psClear;
+    canvas.Brush.Style = tk::bsSolid;
+    canvas.Brush.Color = core::SystemColorRef(COLOR_WINDOW);
+    canvas.Rectangle(0, 0, Width(), Height());
+  } else {
+    DrawGradient(canvas, tk::pmCopy);
+  }
   if (OnPaint) OnPaint(*this);
 }

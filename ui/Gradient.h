@@ -30,7 +30,8 @@ class TGradient : public tk::PaintBox {
   void SetStyle(TGradientStyle style);
 
   // Runs on every paint after the bands, with this control as sender; it draws on CurrentCanvas(), which
-  // it finds with the pen clear and the brush solid in the end colour.
+  // it finds with the pen clear and the brush solid in the end colour. In high contrast (tk::HighContrast)
+  // the control paints no bands but the window colour, and the brush is left in that.
   std::function<void(TGradient& sender)> OnPaint;
 
   // The canvas of the paint in progress, with its origin at the control's top-left; nullptr outside one.

@@ -675,4 +675,22 @@ HWND FindEdit(HWND parent, bool multiLine)
     return nullptr;
 }
 
+// ---- System colours -------------------------------------------------------------------------------------
+
+SystemColours::SystemColours(const std::vector<std::pair<int, COLORREF>>& colours)
+{
+    std::vector<COLORREF> wanted;
+    for (const auto& colour : colours) {
+        indexes_.push_back(colour.first);
+        former_.push_back(GetSysColor(colour.first));
+        wanted.push_back(colour.second);
+    }
+    ok_ = SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), wanted.data()) != 0;
+}
+
+SystemColours::~SystemColours()
+{
+    SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), former_.data());
+}
+
 }  // namespace e2e

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -223,5 +224,23 @@ std::optional<std::string> GetUserString(const std::string& key, const std::stri
 // True when the value (or the key with all its subkeys) is gone afterwards, also when it never existed.
 bool DeleteUserValue(const std::string& key, const std::string& name);
 bool DeleteUserKey(const std::string& key);
+
+// ---- System colours ------------------------------------------------------------------------------------
+
+// Sets system colours (COLOR_... index, colour) for as long as it lives, then puts the former ones back.
+// The system keeps them in the user's settings: every program sees them, also those started later.
+class SystemColours {
+public:
+    explicit SystemColours(const std::vector<std::pair<int, COLORREF>>& colours);
+    ~SystemColours();
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::vector<int> indexes_;
+    std::vector<COLORREF> former_;
+    bool ok_ = false;
+};
 
 }  // namespace e2e

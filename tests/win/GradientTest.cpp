@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/Driver.h"
+
 namespace {
 
 using core::GradientBand;
@@ -366,23 +368,6 @@ TEST(GradientOnPaint, RunsAfterTheBandsOnEveryPaintWithTheControlAsSender) {
   EXPECT_EQ(surface.Pixel(15, 3), RGB(200, 30, 30)) << "band 0 next to the marker: got " << Rgb(surface.Pixel(15, 3));
 }
 
-// Sets system colours and puts the old values back on destruction.
-class SysColorOverride {
- public:
-  SysColorOverride(int index, COLORREF color) : index_(index), old_(::GetSysColor(index)) {
-    ok_ = ::SetSysColors(1, &index_, &color) != FALSE;
-  }
-  ~SysColorOverride() { ::SetSysColors(1, &index_, &old_); }
-  SysColorOverride(const SysColorOverride&) = delete;
-  SysColorOverride& operator=(const SysColorOverride&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  int index_;
-  COLORREF old_;
-  bool ok_ = false;
-};
-
 TEST(GradientColours, SystemColoursResolveAtEveryPaint) {
   TGradient gradient;
   SetSize(gradient, 40, 32);
@@ -395,7 +380,7 @@ TEST(GradientColours, SystemColoursResolveAtEveryPaint) {
 
   // A change of the scheme shows at the next paint, without touching the control.
   const COLORREF changed = ::GetSysColor(COLOR_BTNFACE) == RGB(12, 34, 56) ? RGB(56, 34, 12) : RGB(12, 34, 56);
-  SysColorOverride scheme(COLOR_BTNFACE, changed);
+  const e2e::SystemColours scheme({{COLOR_BTNFACE, changed}});
   ASSERT_TRUE(scheme.Ok());
   ASSERT_EQ(::GetSysColor(COLOR_BTNFACE), changed);
   gradient.Paint(surface.Dc());

@@ -1,6 +1,6 @@
 // Walks the demo distribution through a whole install as a user would, pausing at each screen so that
 // scripts/demo can take its screenshot: main window, the finished run with its log, the completion
-// dialog, the installed program started by the installer.
+// dialog, the installed program started by the installer; last the main window in high contrast.
 //
 //   demo_driver DISTRIBUTION_DIR SIGNAL_DIR
 // At each screen it writes SIGNAL_DIR\<name>.ready and waits for SIGNAL_DIR\<name>.shot.
@@ -74,5 +74,16 @@ int main(int argc, char** argv) {
   Sleep(300);
   Pause("program-started");
   e2e::PressOk(program);
+
+  e2e::SetupProcess contrast;
+  if (!contrast.Start(e2e::ModuleDirectory() + "demo_contrast.exe", "", dist)) return Fail(contrast.Error(), contrast);
+  HWND contrastWindow = contrast.WaitForWindow("Tarnwick Setup");
+  if (!contrastWindow) return Fail("the high-contrast window did not appear", contrast);
+  Sleep(500);
+  Pause("high-contrast");
+  // Closed, not ended: the program puts the system's colours back on its way out.
+  PostMessageA(contrastWindow, WM_CLOSE, 0, 0);
+  if (!contrast.WaitForExit(20000, &code) || code != 0)
+    return Fail("the high-contrast window did not close cleanly", contrast);
   return 0;
 }
