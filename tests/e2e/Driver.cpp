@@ -130,6 +130,28 @@ void Handle::Reset(HANDLE handle)
     handle_ = handle;
 }
 
+std::string Visible(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 32) {
+            out += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+std::string Names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Visible(name);
+    return "[" + text + "]";
+}
+
 std::string ErrorText(DWORD error)
 {
     char buffer[512] = {};

@@ -53,6 +53,11 @@ private:
 // The system's text for an error code, without the trailing line break, plus the code itself.
 std::string ErrorText(DWORD error);
 
+// For failure messages: the text with every character below a blank written as \xNN, so that a failure
+// shows what was there; and a list of names as "[a, b]" in that form.
+std::string Visible(const std::string& text);
+std::string Names(const std::vector<std::string>& names);
+
 // ---- Files --------------------------------------------------------------------------------------------
 
 // Folder of the running test program, ending with a backslash. All programs of a build sit together in

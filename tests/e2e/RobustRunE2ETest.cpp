@@ -27,20 +27,8 @@ const char kNeedsRoot[] =
 constexpr LONGLONG kBigSize = 300LL << 20;
 constexpr DWORD kRunMs = 60000;
 
-// The text with every character below a blank written as \xNN, so that a failure shows what was there.
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 32) {
-      out += static_cast<char>(c);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    }
-  }
-  return out;
-}
+using e2e::Names;
+using e2e::Visible;
 
 // A log as the installer writes it: the lines, then "Done".
 std::string Log(const std::vector<std::string>& lines) {
@@ -108,12 +96,6 @@ e2e::Distribution MakeDistribution(const std::string& ini, const std::vector<std
       throw std::runtime_error("cannot write " + path + ": " + e2e::ErrorText(GetLastError()));
   }
   return dist;
-}
-
-std::string Names(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Visible(name);
-  return "[" + text + "]";
 }
 
 // Marks at both ends of a large file: a cut or unfinished copy has the size or the last mark wrong.

@@ -46,26 +46,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The text with every character below a blank written as \xNN, so that a failure shows what was there.
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 32) {
-      out += static_cast<char>(c);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", c);
-      out += code;
-    }
-  }
-  return out;
-}
-
-std::string Names(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Visible(name);
-  return "[" + text + "]";
-}
+using e2e::Names;
+using e2e::Visible;
 
 // The run's lines over kManifest, as the window's log shows them, "Done" included.
 std::vector<std::string> RunLines(const std::string& dest, bool keepsSettings) {
