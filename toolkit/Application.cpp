@@ -4,7 +4,7 @@
 #include <commctrl.h>
 
 #include "core/PathText.h"
-#include "toolkit/Window.h"
+#include "toolkit/Form.h"
 
 namespace tk {
 

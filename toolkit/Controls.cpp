@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "core/ScopeExit.h"
+
 namespace tk {
 
 namespace {
@@ -56,11 +58,11 @@ int IdealWidth(HWND button) {
 
 // ---- Button
 
-void Button::Create(const Args& args) {
-  Control::Args c;
+void Button::Create(const CreateArgs& args) {
+  SystemClassArgs c;
   c.parent = args.parent;
   c.bounds = args.bounds;
-  c.text = args.caption;
+  c.text = args.text;
   c.id = args.id;
   c.style = WS_TABSTOP | (args.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   CreateControl("BUTTON", c);
@@ -83,11 +85,11 @@ bool Button::OnCommand(WORD code) {
 
 // ---- CheckBox
 
-void CheckBox::Create(const Args& args) {
-  Control::Args c;
+void CheckBox::Create(const CreateArgs& args) {
+  SystemClassArgs c;
   c.parent = args.parent;
   c.bounds = args.bounds;
-  c.text = args.caption;
+  c.text = args.text;
   c.style = WS_TABSTOP | BS_AUTOCHECKBOX;
   CreateControl("BUTTON", c);
   SetChecked(args.checked);
@@ -106,19 +108,19 @@ void CheckBox::SetChecked(bool checked) {
 
 // ---- StaticText
 
-void StaticText::Create(const Args& args) {
+void StaticText::Create(const CreateArgs& args) {
   color_ = args.color;
-  Control::Args c;
+  SystemClassArgs c;
   c.parent = args.parent;
   c.bounds = args.bounds;
-  c.text = args.caption;
+  c.text = args.text;
   c.style = SS_LEFTNOWORDWRAP;
+  c.visible = args.visible;
   CreateControl("STATIC", c);
-  if (!args.visible) ::ShowWindow(Handle(), SW_HIDE);
   sizedToText_ = args.bounds.width == 0 && args.visible;
   if (sizedToText_) {
     const SIZE text =
-        TextExtent(reinterpret_cast<HFONT>(::SendMessageA(Handle(), WM_GETFONT, 0, 0)), args.caption, true);
+        TextExtent(reinterpret_cast<HFONT>(::SendMessageA(Handle(), WM_GETFONT, 0, 0)), args.text, true);
     ::SetWindowPos(Handle(), nullptr, 0, 0, text.cx, text.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -132,7 +134,7 @@ WidthNeed StaticText::CaptionNeed() const {
 
 HBRUSH StaticText::OnCtlColor(HDC dc) {
   // The label stands on its parent's background, whatever that is now.
-  const auto* parent = dynamic_cast<const Container*>(FromHandle(::GetParent(Handle())));
+  const Container* parent = Parent();
   const COLORREF back = parent ? parent->BackgroundColor() : ::GetSysColor(COLOR_BTNFACE);
   if (back != brushColor_) {
     brush_.Reset(::CreateSolidBrush(back));
@@ -214,10 +216,7 @@ void DeferredControl::Flush() {
   if (!HasHeldBack()) return;
   const double start = Seconds();
   applying_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{applying_};
+  const core::ScopeExit reset([this] { applying_ = false; });
   ApplyHeldBack();
   cost_ = Seconds() - start;
   lastApplied_ = ::GetTickCount();
@@ -270,15 +269,15 @@ constexpr DWORD kBarMaxIntervalMs = 250;
 
 }  // namespace
 
-void Memo::Create(const Args& args) {
-  Control::Args c;
+void Memo::Create(const CreateArgs& args) {
+  SystemClassArgs c;
   c.parent = args.parent;
   c.bounds = args.bounds;
   c.exStyle = WS_EX_CLIENTEDGE;
   c.style = WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY |
             ES_NOHIDESEL;
+  c.visible = args.visible;
   CreateControl("EDIT", c);
-  if (!args.visible) ::ShowWindow(Handle(), SW_HIDE);
   // The default limit (32 K characters) would cut a long log short.
   ::SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
   backColor_ = ColorToRGB(args.color);
@@ -336,9 +335,11 @@ void Memo::AppendToLastLine(const std::string& text) {
 
 // ---- ProgressBar
 
-void ProgressBar::Create(const Args& args) {
-  Control::Args c = args;
-  c.style |= PBS_SMOOTH;
+void ProgressBar::Create(const CreateArgs& args) {
+  SystemClassArgs c;
+  c.parent = args.parent;
+  c.bounds = args.bounds;
+  c.style = PBS_SMOOTH;
   CreateControl(PROGRESS_CLASSA, c);
   SetMax(100);
   HoldBackChanges(kBarMinIntervalMs, kBarMaxIntervalMs);

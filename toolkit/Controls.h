@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "toolkit/Container.h"
+#include "toolkit/Font.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Window.h"
 
@@ -17,15 +19,15 @@ namespace tk {
 // whose magenta pixels are transparent.
 class Button : public Control {
  public:
-  struct Args {
-    HWND parent = nullptr;
+  struct CreateArgs {
+    Container* parent = nullptr;
     Bounds bounds;
-    std::string caption;
-    int glyphResource = 0;
-    bool isDefault = false;
-    int id = 0;
+    std::string text;
+    int glyphResource = 0;   // the bitmap resource of the glyph; 0: none
+    bool isDefault = false;  // drawn as the default button (Enter presses it: see Form::SetDefaultButton)
+    int id = 0;              // control id, for Form::SetDefaultButton
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
   void Click() { ::SendMessageA(Handle(), BM_CLICK, 0, 0); }
   bool OnCommand(WORD code) override;
   WidthNeed CaptionNeed() const override;
@@ -38,13 +40,13 @@ class Button : public Control {
 
 class CheckBox : public Control {
  public:
-  struct Args {
-    HWND parent = nullptr;
+  struct CreateArgs {
+    Container* parent = nullptr;
     Bounds bounds;
-    std::string caption;
+    std::string text;
     bool checked = false;
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
   bool Checked() const;
   void SetChecked(bool checked);
   WidthNeed CaptionNeed() const override;
@@ -56,14 +58,14 @@ class CheckBox : public Control {
 // it in the z-order, even one that is never shown. Drawn in its colour over its parent's background.
 class StaticText : public Control {
  public:
-  struct Args {
-    HWND parent = nullptr;
+  struct CreateArgs {
+    Container* parent = nullptr;
     Bounds bounds;  // with a width of 0 the label takes the size of its text
-    std::string caption;
+    std::string text;
     TColor color = core::SystemColorRef(COLOR_WINDOWTEXT);
     bool visible = true;
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
   HBRUSH OnCtlColor(HDC dc) override;
   WidthNeed CaptionNeed() const override;
 
@@ -119,14 +121,14 @@ class DeferredControl : public Control {
 // thousands of lines a second reach the control in a few edits.
 class Memo : public DeferredControl {
  public:
-  struct Args {
-    HWND parent = nullptr;
+  struct CreateArgs {
+    Container* parent = nullptr;
     Bounds bounds;
     TColor color = core::SystemColorRef(COLOR_WINDOW);
     TColor textColor = core::SystemColorRef(COLOR_WINDOWTEXT);
     bool visible = true;
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
 
   void Clear();
   void AddLine(const std::string& line);
@@ -150,7 +152,11 @@ class Memo : public DeferredControl {
 // A progress bar with a 32-bit range. A new position is shown at display rate (see DeferredControl).
 class ProgressBar : public DeferredControl {
  public:
-  void Create(const Args& args);
+  struct CreateArgs {
+    Container* parent = nullptr;
+    Bounds bounds;
+  };
+  void Create(const CreateArgs& args);
   void SetMax(int max);
   void SetPosition(int position);
   int Max() const;

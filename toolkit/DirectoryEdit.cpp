@@ -11,6 +11,7 @@ namespace {
 
 struct BrowseState {
   std::string initial;
+  std::string fullPathHint;
   std::string typed;      // what the user typed when it named no existing folder
   bool createTyped = false;
 };
@@ -31,8 +32,8 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
       // The typed text names no folder: offer to create it.
       const std::string typed = reinterpret_cast<const char*>(lParam);
       if (!IsAbsolute(typed)) {
-        ::MessageBoxA(dialog, ("Please type a full path, such as C:\\Program Files\\Tarnwick.\r\n\r\n" + typed).c_str(),
-                      Application().Title().c_str(), MB_OK);
+        ::MessageBoxA(dialog, (state->fullPathHint + "\r\n\r\n" + typed).c_str(), Application().Title().c_str(),
+                      MB_OK);
         return 1;  // keep the dialog open
       }
       const std::string question = "The directory \"" + typed + "\" does not exist.\r\nCreate it?";
@@ -49,37 +50,44 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
 
 }  // namespace
 
-void DirectoryEdit::Create(const Args& args) {
+void DirectoryEdit::Create(const CreateArgs& args) {
   dialogTitle_ = args.dialogTitle;
+  fullPathHint_ = args.fullPathHint;
   const int buttonWidth = 21;
-  Control::Args e;
+  SystemClassArgs e;
   e.parent = args.parent;
   e.bounds = Bounds{args.bounds.left, args.bounds.top, args.bounds.width - buttonWidth, args.bounds.height};
   e.text = args.text;
   e.style = WS_TABSTOP | ES_AUTOHSCROLL;
   e.exStyle = WS_EX_CLIENTEDGE;
-  edit_.Create(e);
-  Button::Args b;
+  CreateControl("EDIT", e);
+  Button::CreateArgs b;
   b.parent = args.parent;
   b.bounds =
       Bounds{args.bounds.left + args.bounds.width - buttonWidth, args.bounds.top, buttonWidth, args.bounds.height};
-  b.caption = "...";
+  b.text = "...";
   browse_.Create(b);
   browse_.onClick = [this] { Browse(); };
 }
 
 void DirectoryEdit::SetEnabled(bool enabled) {
-  edit_.SetEnabled(enabled);
+  Control::SetEnabled(enabled);
   browse_.SetEnabled(enabled);
+}
+
+void DirectoryEdit::SetVisible(bool visible) {
+  Control::SetVisible(visible);
+  browse_.SetVisible(visible);
 }
 
 void DirectoryEdit::Browse() {
   BrowseState state;
   state.initial = Text();
+  state.fullPathHint = fullPathHint_;
   while (!state.initial.empty() && state.initial.back() == '\\' && state.initial.size() > 3) state.initial.pop_back();
   char display[MAX_PATH] = {};
   BROWSEINFOA info{};
-  info.hwndOwner = ::GetAncestor(edit_.Handle(), GA_ROOT);
+  info.hwndOwner = ::GetAncestor(Handle(), GA_ROOT);
   info.pszDisplayName = display;
   info.lpszTitle = dialogTitle_.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
@@ -100,7 +108,7 @@ void DirectoryEdit::Browse() {
   }
   if (chosen) ::CoTaskMemFree(chosen);
   if (!result.empty()) SetText(result);
-  edit_.SetFocus();
+  SetFocus();
 }
 
 }  // namespace tk

@@ -7,42 +7,35 @@
 
 #include <string>
 
+#include "toolkit/Container.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Window.h"
 
 namespace tk {
 
-class DirectoryEdit {
+// The control's own window is the text box: its text is the field's. Enabling or showing it acts on the
+// button too.
+class DirectoryEdit : public Control {
  public:
-  DirectoryEdit() = default;
-  DirectoryEdit(const DirectoryEdit&) = delete;
-  DirectoryEdit& operator=(const DirectoryEdit&) = delete;
-
-  struct Args {
-    HWND parent = nullptr;
-    Bounds bounds;
+  struct CreateArgs {
+    Container* parent = nullptr;
+    Bounds bounds;  // of the text box and the button beside it together
     std::string text;
-    std::string dialogTitle = "Select the destination directory";
+    std::string dialogTitle;   // above the folder tree of the browse dialog
+    std::string fullPathHint;  // asks for a full path when the user typed another one, with an example
   };
   // The text box and then its button become the parent's next windows in the z-order and the tab order:
   // create the field's label just before.
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
 
-  std::string Text() const { return edit_.Text(); }
-  void SetText(const std::string& text) { edit_.SetText(text); }
-  HWND EditHandle() const { return edit_.Handle(); }
-  void SetEnabled(bool enabled);
+  void SetEnabled(bool enabled) override;
+  void SetVisible(bool visible) override;
   void Browse();
 
  private:
-  class Edit : public Control {
-   public:
-    void Create(const Args& args) { CreateControl("EDIT", args); }
-  };
-
-  Edit edit_;
   Button browse_;
   std::string dialogTitle_;
+  std::string fullPathHint_;
 };
 
 }  // namespace tk

@@ -64,8 +64,8 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 // ---- Label
 
-void Label::Create(const Args& args) {
-  caption_ = args.caption;
+void Label::Create(const CreateArgs& args) {
+  caption_ = args.text;
   color_ = args.color;
   wordWrap_ = args.wordWrap;
   fixedSize_ = args.fixedSize;
@@ -132,19 +132,20 @@ RECT Label::PaintRect() const {
 
 // ---- ShadowLabel
 
-void ShadowLabel::Create(const Args& args, const ShadowArgs& shadow) {
-  shadow_ = shadow;
+void ShadowLabel::Create(const CreateArgs& args) {
+  shadowColor_ = args.shadowColor;
+  shadowSize_ = args.shadowSize;
   Label::Create(args);
 }
 
-SIZE ShadowLabel::Extra() const { return SIZE{Scale(shadow_.size), Scale(shadow_.size)}; }
+SIZE ShadowLabel::Extra() const { return SIZE{Scale(shadowSize_), Scale(shadowSize_)}; }
 
 void ShadowLabel::Paint(HDC dc) {
   // The shadow sits towards the top left: it is drawn at the box's corner and the text further in. High
   // contrast has no shadows: they only blur the text.
-  const int offset = Scale(shadow_.size);
+  const int offset = Scale(shadowSize_);
   RECT shadowBox = BoundsRect();
-  if (!HighContrast()) DrawCaption(dc, shadowBox, ColorToRGB(shadow_.color));
+  if (!HighContrast()) DrawCaption(dc, shadowBox, ColorToRGB(shadowColor_));
   RECT textBox = shadowBox;
   ::OffsetRect(&textBox, offset, offset);
   DrawCaption(dc, textBox, ShownColor());
@@ -152,13 +153,13 @@ void ShadowLabel::Paint(HDC dc) {
 
 // ---- Image
 
-void Image::Create(const Args& args) {
+void Image::Create(const CreateArgs& args) {
   bitmap_.Reset(static_cast<HBITMAP>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(args.bitmapResource),
                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   BITMAP info{};
   if (bitmap_) ::GetObjectA(bitmap_.Get(), sizeof(info), &info);
   size_ = SIZE{info.bmWidth, info.bmHeight};
-  const int left = Scale(args.left), top = Scale(args.top);
+  const int left = Scale(args.bounds.left), top = Scale(args.bounds.top);
   Attach(*args.parent, RECT{left, top, left + Scale(size_.cx), top + Scale(size_.cy)});
 }
 
@@ -178,7 +179,7 @@ void Image::Paint(HDC dc) {
 
 // ---- Bevel
 
-void Bevel::Create(Container& parent, const Bounds& bounds) { Attach(parent, ScaledRect(bounds)); }
+void Bevel::Create(const CreateArgs& args) { Attach(*args.parent, ScaledRect(args.bounds)); }
 
 void Bevel::Paint(HDC dc) {
   RECT r = BoundsRect();
@@ -187,7 +188,10 @@ void Bevel::Paint(HDC dc) {
 
 // ---- PaintBox
 
-void PaintBox::Create(Container& parent, const Bounds& bounds) { Attach(parent, ScaledRect(bounds)); }
+void PaintBox::Create(const CreateArgs& args) {
+  Attach(*args.parent, ScaledRect(args.bounds));
+  if (args.align != Align::None) SetAlign(args.align);
+}
 
 void PaintBox::SetColor(TColor color) {
   if (color == color_) return;

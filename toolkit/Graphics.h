@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/Container.h"
+#include "toolkit/Font.h"
+#include "toolkit/GraphicControl.h"
 #include "toolkit/Handles.h"
-#include "toolkit/Window.h"
 
 namespace tk {
 
@@ -50,17 +52,17 @@ class Canvas {
 
 class Label : public GraphicControl {
  public:
-  struct Args {
+  struct CreateArgs {
     Container* parent = nullptr;
     Bounds bounds;            // width/height used only with fixedSize
-    std::string caption;
+    std::string text;
     TColor color = 0;
     const Font::Spec* font = nullptr;  // the container's font when null
     bool bold = false;        // with the container's font face and size
     bool wordWrap = false;
     bool fixedSize = false;   // otherwise the label takes the size of its text
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
   const std::string& Caption() const { return caption_; }
   TColor TextColor() const { return color_; }
   // What the text is painted in now: its colour, or the window text colour in high contrast.
@@ -88,29 +90,30 @@ class Label : public GraphicControl {
 // A label with a drop shadow of `shadowSize` pixels towards the top left of its text.
 class ShadowLabel : public Label {
  public:
-  struct ShadowArgs {
-    TColor color = core::clGray;
-    int size = 3;
+  struct CreateArgs : Label::CreateArgs {
+    TColor shadowColor = core::clGray;
+    int shadowSize = 3;
   };
-  void Create(const Args& args, const ShadowArgs& shadow);
+  void Create(const CreateArgs& args);
   void Paint(HDC dc) override;
 
  protected:
   SIZE Extra() const override;
 
  private:
-  ShadowArgs shadow_;
+  TColor shadowColor_ = core::clGray;
+  int shadowSize_ = 3;
 };
 
 // A bitmap from the resources, shown at its own size (scaled with the screen's DPI).
 class Image : public GraphicControl {
  public:
-  struct Args {
+  struct CreateArgs {
     Container* parent = nullptr;
-    int left = 0, top = 0;
+    Bounds bounds;  // left and top; the picture keeps its own size
     int bitmapResource = 0;
   };
-  void Create(const Args& args);
+  void Create(const CreateArgs& args);
   void Paint(HDC dc) override;
 
  private:
@@ -121,14 +124,23 @@ class Image : public GraphicControl {
 // A separator line: an etched line along the top of its box.
 class Bevel : public GraphicControl {
  public:
-  void Create(Container& parent, const Bounds& bounds);
+  struct CreateArgs {
+    Container* parent = nullptr;
+    Bounds bounds;
+  };
+  void Create(const CreateArgs& args);
   void Paint(HDC dc) override;
 };
 
 // A control that its owner draws on a canvas; subclasses draw in PaintCanvas.
 class PaintBox : public GraphicControl {
  public:
-  void Create(Container& parent, const Bounds& bounds);
+  struct CreateArgs {
+    Container* parent = nullptr;
+    Bounds bounds;
+    Align align = Align::None;
+  };
+  void Create(const CreateArgs& args);
   void Paint(HDC dc) override;
   // The control's colour; a change repaints it.
   TColor Color() const { return color_; }

@@ -1,6 +1,8 @@
 // TGradient: a windowless background that fills its area with solid colour bands from Color to Color2.
 #include "ui/Gradient.h"
 
+#include "core/ScopeExit.h"
+
 TGradient::TGradient() : steps_(16), color2_(core::clBlack), style_(gsVertical) {
   // Through the base's setter, as any later change of the start colour goes.
   SetColor(core::clWhite);
@@ -52,11 +54,8 @@ void TGradient::DrawGradient(tk::Canvas& canvas, tk::TPenMode penMode) {
 
 void TGradient::PaintCanvas(tk::Canvas& canvas) {
   // The canvas lives only for this paint; the handler reaches it through CurrentCanvas().
-  struct CanvasScope {
-    TGradient& self;
-    CanvasScope(TGradient& s, tk::Canvas& c) : self(s) { self.canvas_ = &c; }
-    ~CanvasScope() { self.canvas_ = nullptr; }
-  } scope(*this, canvas);
+  canvas_ = &canvas;
+  const core::ScopeExit forget([this] { canvas_ = nullptr; });
 
   if (tk::HighContrast()) {
     // The window colour where the bands would be: in high contrast the text goes on that.

@@ -1,9 +1,8 @@
 // The main window: product introduction, destination path, Install / Update / Exit, the log and the bar.
 #include "ui/win01.h"
 
-#include <utility>
-
 #include "core/PathText.h"
+#include "core/ScopeExit.h"
 #include "resources/resource.h"
 #include "run/SetupLock.h"
 #include "toolkit/Application.h"
@@ -18,6 +17,9 @@ namespace {
 constexpr DWORD kLookIntervalMs = 30;
 
 const char kDefaultDestination[] = "C:\\Program Files\\Tarnwick";
+// The destination field's folder dialog: its title, and what it says when a typed path is not a full one.
+const char kBrowseTitle[] = "Select the destination directory";
+const char kFullPathHint[] = "Please type a full path, such as C:\\Program Files\\Tarnwick.";
 const char kLastRunKey[] = "\\Software\\Velmor\\Tarnwick";
 
 const char* const kUtilityLines[15] = {
@@ -66,17 +68,20 @@ std::string DefaultDestination() {
 }
 
 TForm1::TForm1() {
-  Args form;
-  form.caption = "Tarnwick Setup";
+  tk::Form::CreateArgs form;
+  form.text = "Tarnwick Setup";
   form.bounds = tk::Bounds{0, 28, 808, 580};
   // Minimise only and no system menu: the window is left through Exit or at the end of a clean run.
   form.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
   form.icon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP));
-  CreateForm(form);
+  Create(form);
 
   // Fills the client area above the bottom panel, behind every label.
-  Gradient1.Create(*this, tk::Bounds{0, 0, 800, 504});
-  Gradient1.SetAlign(tk::GraphicControl::Align::Client);
+  tk::PaintBox::CreateArgs background;
+  background.parent = this;
+  background.bounds = tk::Bounds{0, 0, 800, 504};
+  background.align = tk::Align::Client;
+  Gradient1.Create(background);
   Gradient1.SetColor(core::clBlue);
   Gradient1.SetColor2(core::clNavy);
   Gradient1.SetSteps(16);
@@ -87,79 +92,131 @@ TForm1::TForm1() {
   titleFont.height = -32;
   titleFont.bold = true;
   titleFont.charset = RUSSIAN_CHARSET;
-  tk::Label::Args title;
+  tk::ShadowLabel::CreateArgs title;
   title.parent = this;
   title.bounds = tk::Bounds{24, 16, 0, 0};
-  title.caption = "Tarnwick";
+  title.text = "Tarnwick";
   title.color = core::clWhite;
   title.font = &titleFont;
-  RxLabel1.Create(title, tk::ShadowLabel::ShadowArgs{core::clGray, 3});
+  title.shadowColor = core::clGray;
+  title.shadowSize = 3;
+  RxLabel1.Create(title);
 
-  tk::Label::Args heading;
+  tk::Label::CreateArgs heading;
   heading.parent = this;
   heading.bounds = tk::Bounds{24, 128, 0, 0};
-  heading.caption = "The suite holds these utilities:";
+  heading.text = "The suite holds these utilities:";
   heading.color = core::clAqua;
   heading.bold = true;
   Label1.Create(heading);
 
   for (std::size_t i = 0; i < UtilityLabels.size(); ++i) {
-    tk::Label::Args line;
+    tk::Label::CreateArgs line;
     line.parent = this;
     line.bounds = tk::Bounds{32, 144 + 16 * static_cast<int>(i), 0, 0};
-    line.caption = kUtilityLines[i];
+    line.text = kUtilityLines[i];
     line.color = core::clAqua;
     UtilityLabels[i].Create(line);
   }
 
-  tk::Label::Args paragraph;
-  paragraph.parent = this;
-  paragraph.color = core::clWhite;
-  paragraph.wordWrap = true;
-  paragraph.fixedSize = true;
-  paragraph.bounds = tk::Bounds{24, 80, 745, 41};
-  paragraph.caption = kIntroduction;
-  Label18.Create(paragraph);
-  paragraph.bounds = tk::Bounds{24, 408, 745, 57};
-  paragraph.caption = kTerms;
-  Label19.Create(paragraph);
+  tk::Label::CreateArgs introduction;
+  introduction.parent = this;
+  introduction.bounds = tk::Bounds{24, 80, 745, 41};
+  introduction.text = kIntroduction;
+  introduction.color = core::clWhite;
+  introduction.wordWrap = true;
+  introduction.fixedSize = true;
+  Label18.Create(introduction);
 
-  tk::Label::Args maker;
+  tk::Label::CreateArgs terms = introduction;
+  terms.bounds = tk::Bounds{24, 408, 745, 57};
+  terms.text = kTerms;
+  Label19.Create(terms);
+
+  tk::Label::CreateArgs maker;
   maker.parent = this;
   maker.bounds = tk::Bounds{24, 464, 0, 0};
-  maker.caption = kMaker;
+  maker.text = kMaker;
   maker.color = core::clAqua;
   Label20.Create(maker);
 
-  Image1.Create(tk::Image::Args{this, 496, 184, IDB_MAIN_PICTURE});
+  tk::Image::CreateArgs picture;
+  picture.parent = this;
+  picture.bounds = tk::Bounds{496, 184, 0, 0};
+  picture.bitmapResource = IDB_MAIN_PICTURE;
+  Image1.Create(picture);
 
   // The panel comes first in the tab order, and within it Install, Update, the destination, Exit.
-  Panel1.Create(tk::Panel::Args{Handle(), tk::Bounds{0, 0, 800, 49}, core::clNavy, FontHandle()});
-  Panel1.align = tk::GraphicControl::Align::Bottom;
-  AddAligned(&Panel1);
+  tk::Panel::CreateArgs panel;
+  panel.parent = this;
+  panel.bounds = tk::Bounds{0, 0, 800, 49};
+  panel.align = tk::Align::Bottom;
+  panel.color = core::clNavy;
+  Panel1.Create(panel);
 
-  InstallBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{332, 14, 97, 27}, "&Install", IDB_GLYPH_INSTALL});
+  tk::Button::CreateArgs install;
+  install.parent = &Panel1;
+  install.bounds = tk::Bounds{332, 14, 97, 27};
+  install.text = "&Install";
+  install.glyphResource = IDB_GLYPH_INSTALL;
+  InstallBtn.Create(install);
   InstallBtn.onClick = [this] { InstallBtnClick(); };
-  UpGradeBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{444, 14, 97, 27}, "&Update", IDB_GLYPH_UPDATE});
+
+  tk::Button::CreateArgs update;
+  update.parent = &Panel1;
+  update.bounds = tk::Bounds{444, 14, 97, 27};
+  update.text = "&Update";
+  update.glyphResource = IDB_GLYPH_UPDATE;
+  UpGradeBtn.Create(update);
   UpGradeBtn.onClick = [this] { UpGradeBtnClick(); };
+
   // The label window comes right before the field: that is where the accessibility layer looks for a name.
-  Label17.Create(tk::StaticText::Args{Panel1.Handle(), tk::Bounds{16, 20, 0, 0}, "Destination Path :", core::clWhite});
-  DirectoryEdit1.Create(tk::DirectoryEdit::Args{Panel1.Handle(), tk::Bounds{112, 16, 177, 20}, kDefaultDestination});
-  ExitBtn.Create(tk::Button::Args{Panel1.Handle(), tk::Bounds{588, 14, 97, 27}, "&Exit", IDB_GLYPH_EXIT});
+  tk::StaticText::CreateArgs destinationLabel;
+  destinationLabel.parent = &Panel1;
+  destinationLabel.bounds = tk::Bounds{16, 20, 0, 0};
+  destinationLabel.text = "Destination Path :";
+  destinationLabel.color = core::clWhite;
+  Label17.Create(destinationLabel);
+
+  tk::DirectoryEdit::CreateArgs destination;
+  destination.parent = &Panel1;
+  destination.bounds = tk::Bounds{112, 16, 177, 20};
+  destination.text = kDefaultDestination;
+  destination.dialogTitle = kBrowseTitle;
+  destination.fullPathHint = kFullPathHint;
+  DirectoryEdit1.Create(destination);
+
+  tk::Button::CreateArgs exit;
+  exit.parent = &Panel1;
+  exit.bounds = tk::Bounds{588, 14, 97, 27};
+  exit.text = "&Exit";
+  exit.glyphResource = IDB_GLYPH_EXIT;
+  ExitBtn.Create(exit);
   ExitBtn.onClick = [this] { ExitBtnClick(); };
 
-  LogLabel.Create(tk::StaticText::Args{Handle(), tk::Bounds{500, 215, 0, 0}, kLogName, core::clWhite, false});
-  tk::Memo::Args log;
-  log.parent = Handle();
+  tk::StaticText::CreateArgs logName;
+  logName.parent = this;
+  logName.bounds = tk::Bounds{500, 215, 0, 0};
+  logName.text = kLogName;
+  logName.color = core::clWhite;
+  logName.visible = false;
+  LogLabel.Create(logName);
+
+  tk::Memo::CreateArgs log;
+  log.parent = this;
   log.bounds = tk::Bounds{500, 215, 240, 101};
   log.color = core::clNavy;
   log.textColor = core::clAqua;
   log.visible = false;
   Memo1.Create(log);
 
-  BarLabel.Create(tk::StaticText::Args{Handle(), tk::Bounds{500, 319, 0, 0}, kBarName, core::clWhite, false});
-  tk::Control::Args bar;
-  bar.parent = Handle();
+  tk::StaticText::CreateArgs barName = logName;
+  barName.bounds = tk::Bounds{500, 319, 0, 0};
+  barName.text = kBarName;
+  BarLabel.Create(barName);
+
+  tk::ProgressBar::CreateArgs bar;
+  bar.parent = this;
   bar.bounds = tk::Bounds{500, 319, 239, 9};
   ProgressBar1.Create(bar);
 
@@ -178,31 +235,6 @@ void TForm1::InstallBtnClick() { DoSetup(SetupMode::Install); }
 void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
 
 void TForm1::ExitBtnClick() { Close(); }
-
-namespace {
-
-// Marks a run of the window as going on and gives the controls back however it ends: the window has no
-// close box, so a run stopped by an error must not leave the user without a working button.
-class RunningScope {
- public:
-  RunningScope(bool& running, const std::function<void()>& begin, std::function<void()> end)
-      : running_(running), end_(std::move(end)) {
-    running_ = true;
-    begin();
-  }
-  ~RunningScope() {
-    end_();
-    running_ = false;
-  }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-
- private:
-  bool& running_;
-  std::function<void()> end_;
-};
-
-}  // namespace
 
 bool TForm1::DoSetup(SetupMode mode) {
   // The run lets the window's messages through, and a click sent straight to a disabled button still
@@ -226,7 +258,14 @@ bool TForm1::DoSetup(SetupMode mode) {
 
   bool clean = false;
   {
-    RunningScope scope(running_, [this] { BeginRun(); }, [this] { EndRun(); });
+    // The window has no close box: a run stopped by an error must not leave the user without a working
+    // button.
+    const core::ScopeExit endRun([this] {
+      EndRun();
+      running_ = false;
+    });
+    running_ = true;
+    BeginRun();
     InstallRun run(sourceDir, typed, mode);
     // The field shows the destination as the run uses it, with its backslash, from now on.
     if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
@@ -251,7 +290,12 @@ bool TForm1::DoSetup(SetupMode mode) {
 
 int TForm1::ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run) {
   DirectoryEdit1.SetText(destination);
-  RunningScope scope(running_, [this] { BeginRun(); }, [this] { EndRun(); });
+  const core::ScopeExit endRun([this] {
+    EndRun();
+    running_ = false;
+  });
+  running_ = true;
+  BeginRun();
   SinkPair both(*this, log);
   return run(both);
 }

@@ -10,7 +10,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/Window.h"
+#include "toolkit/Form.h"
 #include "ui/Gradient.h"
 
 // The destination the window starts with: the folder of the last run's path in the registry, else the

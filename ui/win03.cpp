@@ -9,8 +9,9 @@
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3() {
-  Args form;
-  form.caption = "Setup complete";
+  tk::Form::CreateArgs form;
+  form.parent = tk::Application().MainForm();
+  form.text = "Setup complete";
   form.bounds = tk::Bounds{0, 0, 386, 200};
   form.clientSize = true;
   form.centred = true;
@@ -19,19 +20,43 @@ TForm3::TForm3() {
   form.exStyle = WS_EX_DLGMODALFRAME;
   form.font.name = "MS Sans Serif";
   form.font.height = -11;
-  if (tk::Application().MainForm()) form.owner = tk::Application().MainForm()->Handle();
-  CreateForm(form);
+  Create(form);
 
-  Image1.Create(tk::Image::Args{this, 14, 9, IDB_DIALOG_PICTURE});
-  Bevel1.Create(*this, tk::Bounds{141, 147, 236, 2});
+  tk::Image::CreateArgs picture;
+  picture.parent = this;
+  picture.bounds = tk::Bounds{14, 9, 0, 0};
+  picture.bitmapResource = IDB_DIALOG_PICTURE;
+  Image1.Create(picture);
+
+  tk::Bevel::CreateArgs rule;
+  rule.parent = this;
+  rule.bounds = tk::Bounds{141, 147, 236, 2};
+  Bevel1.Create(rule);
 
   // Creation order is the tab order: Finish first, then the three boxes.
-  ExitBtn.Create(tk::Button::Args{Handle(), tk::Bounds{204, 161, 109, 27}, " &Finish", IDB_GLYPH_FINISH, true, IDOK});
+  tk::Button::CreateArgs finish;
+  finish.parent = this;
+  finish.bounds = tk::Bounds{204, 161, 109, 27};
+  finish.text = " &Finish";
+  finish.glyphResource = IDB_GLYPH_FINISH;
+  finish.isDefault = true;
+  finish.id = IDOK;
+  ExitBtn.Create(finish);
   ExitBtn.onClick = [this] { ExitBtnClick(); };
   SetDefaultButton(IDOK);
-  CheckBox1.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 24, 193, 17}, "Put Tarnwick icon to Desktop", false});
-  CheckBox2.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 44, 193, 17}, "Create Tarnwick program group", false});
-  CheckBox3.Create(tk::CheckBox::Args{Handle(), tk::Bounds{152, 80, 193, 17}, "Run Tarnwick now", true});
+
+  tk::CheckBox::CreateArgs box;
+  box.parent = this;
+  box.bounds = tk::Bounds{152, 24, 193, 17};
+  box.text = "Put Tarnwick icon to Desktop";
+  CheckBox1.Create(box);
+  box.bounds = tk::Bounds{152, 44, 193, 17};
+  box.text = "Create Tarnwick program group";
+  CheckBox2.Create(box);
+  box.bounds = tk::Bounds{152, 80, 193, 17};
+  box.text = "Run Tarnwick now";
+  box.checked = true;
+  CheckBox3.Create(box);
   MakeRoomForCaptions();
 }
 

@@ -5,7 +5,7 @@
 
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/Window.h"
+#include "toolkit/Form.h"
 #include "run/InstallRun.h"
 #include "run/Tasks.h"
 

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "toolkit/Application.h"
+#include "toolkit/Form.h"
 #include "toolkit/Controls.h"
 
 namespace {
@@ -17,10 +18,10 @@ namespace {
 class TestForm : public tk::Form {
  public:
   TestForm() {
-    Args args;
-    args.caption = "display rate test";
+    CreateArgs args;
+    args.text = "display rate test";
     args.bounds = tk::Bounds{0, 0, 640, 240};
-    CreateForm(args);
+    Create(args);
     Show();
   }
 };
@@ -57,12 +58,12 @@ class DisplayRateTest : public ::testing::Test {
   static void SetUpTestSuite() { tk::Application().Initialize(); }
 
   void SetUp() override {
-    tk::Memo::Args args;
-    args.parent = form.Handle();
+    tk::Memo::CreateArgs args;
+    args.parent = &form;
     args.bounds = tk::Bounds{0, 0, 300, 100};
     memo.Create(args);
-    tk::Control::Args barArgs;
-    barArgs.parent = form.Handle();
+    tk::ProgressBar::CreateArgs barArgs;
+    barArgs.parent = &form;
     barArgs.bounds = tk::Bounds{0, 110, 300, 9};
     bar.Create(barArgs);
     tk::Application().ProcessMessages();

@@ -29,14 +29,14 @@ struct Item {
 std::vector<Item> ItemsOf(const tk::Container& container) {
   std::vector<Item> items;
   for (const tk::GraphicControl* g : container.Graphics()) {
-    if (g->GetAlign() != tk::GraphicControl::Align::None || !g->Visible()) continue;
+    if (g->GetAlign() != tk::Align::None || !g->Visible()) continue;
     const auto* label = dynamic_cast<const tk::Label*>(g);
     items.push_back(Item{label ? "label \"" + label->Caption() + "\"" : "picture at " + RectText(g->BoundsRect()),
                          g->BoundsRect(), label != nullptr, label != nullptr});
   }
   for (HWND child = GetWindow(container.Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     const tk::Window* window = tk::Window::FromHandle(child);
-    if (window && window->align != tk::GraphicControl::Align::None) continue;
+    if (window && window->GetAlign() != tk::Align::None) continue;
     const RECT box = testsupport::RectInParent(child);
     if (IsRectEmpty(&box)) continue;  // a label for the accessibility layer only
     const std::string text = testsupport::WindowText(child);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "toolkit/Form.h"
 
 namespace {
 
@@ -414,11 +415,11 @@ TEST(GradientProperties, StepsWritesAreClampedTo2Through255) {
 class HostForm : public tk::Form {
  public:
   HostForm(int clientWidth, int clientHeight) {
-    Args args;
-    args.caption = "Gradient test";
+    CreateArgs args;
+    args.text = "Gradient test";
     args.bounds = tk::Bounds{20, 20, clientWidth, clientHeight};
     args.clientSize = true;
-    CreateForm(args);
+    Create(args);
   }
   void ShowAndSettle() {
     Show(SW_SHOWNOACTIVATE);
@@ -485,7 +486,10 @@ TEST(GradientProperties, OnlyAChangedValueRequestsARepaintOfTheWholeControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("case: ") + c.name);
     TGradient gradient;
-    gradient.Create(host, tk::Bounds{10, 20, 150, 100});
+    tk::PaintBox::CreateArgs args;
+    args.parent = &host;
+    args.bounds = tk::Bounds{10, 20, 150, 100};
+    gradient.Create(args);
     if (c.before) c.before(gradient);
     ::ValidateRect(host.Handle(), nullptr);
     const RECT settled = host.PendingRepaint();
@@ -516,16 +520,22 @@ std::unique_ptr<Surface> CopyClient(HWND window, const RECT& area) {
 TEST(GradientInWindow, FillsTheAreaAboveThePanelAndRepaintsWhollyOnResize) {
   HostForm host(400, 300);
   TGradient gradient;
-  gradient.Create(host, tk::Bounds{0, 0, 400, 251});
-  gradient.SetAlign(tk::GraphicControl::Align::Client);
+  tk::PaintBox::CreateArgs gradientArgs;
+  gradientArgs.parent = &host;
+  gradientArgs.bounds = tk::Bounds{0, 0, 400, 251};
+  gradient.Create(gradientArgs);
+  gradient.SetAlign(tk::Align::Client);
   gradient.SetStyle(gsHorizontal);  // a width change moves every band
   gradient.SetColor(core::clBlue);
   gradient.SetColor2(RGB(255, 255, 0));
   gradient.SetSteps(12);
   tk::Panel panel;
-  panel.Create(tk::Panel::Args{host.Handle(), tk::Bounds{0, 0, 400, 49}, core::clNavy, host.FontHandle()});
-  panel.align = tk::GraphicControl::Align::Bottom;
-  host.AddAligned(&panel);
+  tk::Panel::CreateArgs panelArgs;
+  panelArgs.parent = &host;
+  panelArgs.bounds = tk::Bounds{0, 0, 400, 49};
+  panelArgs.color = core::clNavy;
+  panel.Create(panelArgs);
+  panel.SetAlign(tk::Align::Bottom);
   host.ShowAndSettle();
 
   const DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(host.Handle(), GWL_STYLE));

@@ -13,6 +13,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
+#include "toolkit/Form.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
@@ -24,11 +25,11 @@ class TestForm : public tk::Form {
  public:
   // bounds: the outer size, or with clientSize the client area's.
   explicit TestForm(const tk::Bounds& bounds = tk::Bounds{0, 0, 640, 240}, bool clientSize = false) {
-    Args args;
-    args.caption = "toolkit test";
+    CreateArgs args;
+    args.text = "toolkit test";
     args.bounds = bounds;
     args.clientSize = clientSize;
-    CreateForm(args);
+    Create(args);
     SetColor(core::clWhite);
   }
 };
@@ -41,8 +42,8 @@ class ToolkitTest : public ::testing::Test {
 
 TEST_F(ToolkitTest, MemoAddsAndExtendsLinesPastTheDefaultTextLimit) {
   tk::Memo memo;
-  tk::Memo::Args args;
-  args.parent = form.Handle();
+  tk::Memo::CreateArgs args;
+  args.parent = &form;
   args.bounds = tk::Bounds{0, 0, 200, 100};
   memo.Create(args);
 
@@ -75,8 +76,8 @@ TEST_F(ToolkitTest, MemoAddsAndExtendsLinesPastTheDefaultTextLimit) {
 
 TEST_F(ToolkitTest, ProgressBarTakesA32BitRange) {
   tk::ProgressBar bar;
-  tk::Control::Args args;
-  args.parent = form.Handle();
+  tk::ProgressBar::CreateArgs args;
+  args.parent = &form;
   args.bounds = tk::Bounds{0, 120, 200, 9};
   bar.Create(args);
   const struct { int max, position; } cases[] = {{100, 0}, {3, 3}, {70000, 65536}, {2000000, 1999999}, {0, 0}};
@@ -108,10 +109,10 @@ TEST_F(ToolkitTest, RegistryReaderReadsStringsAndNothingElse) {
 
 TEST_F(ToolkitTest, LabelsPaintTheirWholeTextOverTheBackground) {
   tk::Label label;
-  tk::Label::Args args;
+  tk::Label::CreateArgs args;
   args.parent = &form;
   args.bounds = tk::Bounds{10, 10, 0, 0};
-  args.caption = "- Ping Monitor: watches your hosts and tells you when one stops answering";
+  args.text = "- Ping Monitor: watches your hosts and tells you when one stops answering";
   args.color = core::clBlack;
   label.Create(args);
 
@@ -161,7 +162,12 @@ std::vector<COLORREF> DrawnOnWhite(int size, const std::function<void(HDC)>& dra
 // fourth, with magenta shown as the button's face.
 TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
   tk::Button button;
-  button.Create(tk::Button::Args{form.Handle(), tk::Bounds{10, 150, 97, 27}, "&Install", IDB_GLYPH_INSTALL});
+  tk::Button::CreateArgs args;
+  args.parent = &form;
+  args.bounds = tk::Bounds{10, 150, 97, 27};
+  args.text = "&Install";
+  args.glyphResource = IDB_GLYPH_INSTALL;
+  button.Create(args);
   BUTTON_IMAGELIST list{};
   ASSERT_TRUE(SendMessageA(button.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)));
   ASSERT_NE(list.himl, nullptr);
@@ -205,16 +211,25 @@ TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
 TEST_F(ToolkitTest, ACaptionThatDoesNotFitGrowsMovesItsNeighbourAndWidensTheForm) {
   TestForm small(tk::Bounds{0, 0, 300, 120}, true);
   tk::CheckBox box;
-  box.Create(tk::CheckBox::Args{small.Handle(), tk::Bounds{10, 10, 120, 17},
-                                "A caption far longer than the box that it was given", false});
+  tk::CheckBox::CreateArgs boxArgs;
+  boxArgs.parent = &small;
+  boxArgs.bounds = tk::Bounds{10, 10, 120, 17};
+  boxArgs.text = "A caption far longer than the box that it was given";
+  box.Create(boxArgs);
   tk::Button beside, below;
-  beside.Create(tk::Button::Args{small.Handle(), tk::Bounds{134, 6, 80, 25}, "&Next"});
-  below.Create(tk::Button::Args{small.Handle(), tk::Bounds{134, 40, 80, 25}, "&Back"});
+  tk::Button::CreateArgs buttonArgs;
+  buttonArgs.parent = &small;
+  buttonArgs.bounds = tk::Bounds{134, 6, 80, 25};
+  buttonArgs.text = "&Next";
+  beside.Create(buttonArgs);
+  buttonArgs.bounds = tk::Bounds{134, 40, 80, 25};
+  buttonArgs.text = "&Back";
+  below.Create(buttonArgs);
   tk::Label label;
-  tk::Label::Args labelArgs;
+  tk::Label::CreateArgs labelArgs;
   labelArgs.parent = &small;
   labelArgs.bounds = tk::Bounds{10, 80, 0, 0};
-  labelArgs.caption = "A label";
+  labelArgs.text = "A label";
   label.Create(labelArgs);
 
   using testsupport::RectInParent;

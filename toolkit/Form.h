@@ -1,0 +1,61 @@
+// Top-level windows: the main window and dialogs, modal or not, with dialog keyboard handling.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "toolkit/Container.h"
+#include "toolkit/Font.h"
+
+namespace tk {
+
+class Form : public Container {
+ public:
+  enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL };
+  struct CreateArgs {
+    Container* parent = nullptr;  // the owner: the form stays above it, and a modal form disables it
+    std::string text;             // the caption
+    Bounds bounds;                // outer size in design pixels; left/top used unless centred
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    DWORD exStyle = 0;
+    bool clientSize = false;      // bounds give the client area rather than the outer window
+    bool centred = false;
+    HICON icon = nullptr;
+    Font::Spec font;              // the font of the controls created in it
+  };
+  // Subclasses build the form and its controls in their constructor, this first.
+  void Create(const CreateArgs& args);
+
+  // Fits the captions of the form and of its aligned panels (Container::FitCaptions) and widens the form
+  // when they need more room; a centred form stays centred.
+  void MakeRoomForCaptions();
+
+  void Show(int showCommand = SW_SHOWNORMAL);
+  // Asks the window to close, as its close box would, once the current message is handled.
+  void Close();
+  int ShowModal();
+  void SetModalResult(int result) { modalResult_ = result; }
+  bool IsModal() const { return modal_; }
+  void SetDefaultButton(int controlId) { defaultId_ = controlId; }
+
+  // Called on a close request; returning false keeps the window open.
+  std::function<bool()> onCloseQuery;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // Every part of the window painted anew: the frame, the client area and every control.
+  void RepaintAll();
+
+  Font font_;
+  bool centred_ = false;
+  bool modal_ = false;
+  int modalResult_ = mrNone;
+  int defaultId_ = 0;
+  HWND lastFocus_ = nullptr;
+};
+
+}  // namespace tk
