@@ -1,5 +1,5 @@
 // The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels,
-// button glyphs, room for captions.
+// button glyphs, room for captions, a control of two windows used through its base.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,6 +15,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Controls.h"
+#include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
 #include "resources/resource.h"
@@ -86,6 +87,41 @@ TEST_F(ToolkitTest, ProgressBarTakesA32BitRange) {
     bar.SetPosition(c.position);
     EXPECT_EQ(bar.Max(), c.max);
     EXPECT_EQ(bar.Position(), c.position) << "max " << c.max;
+  }
+}
+
+// Whoever holds the directory field as a plain window (the run disables "the destination") must reach
+// both of its windows: a browse button left enabled would let the user change the destination mid-run.
+TEST_F(ToolkitTest, DirectoryFieldActsAsOneControlThroughTheWindowBase) {
+  tk::DirectoryEdit field;
+  tk::DirectoryEdit::CreateArgs args;
+  args.parent = &form;
+  args.bounds = tk::Bounds{10, 10, 200, 20};
+  args.text = "C:\\Start";
+  field.Create(args);
+  const HWND edit = field.Handle();
+  const HWND browse = GetWindow(edit, GW_HWNDNEXT);
+  ASSERT_NE(browse, nullptr);
+  ASSERT_EQ(e2e::ClassName(edit), "Edit");
+  ASSERT_EQ(e2e::ClassName(browse), "Button");
+
+  tk::Window& window = field;
+  EXPECT_EQ(window.Text(), "C:\\Start");
+  window.SetText("D:\\Elsewhere\\");
+  EXPECT_EQ(testsupport::WindowText(edit), "D:\\Elsewhere\\") << "the text is the text box's";
+
+  const struct {
+    bool enabled, visible;
+  } states[] = {{false, true}, {true, true}, {true, false}, {false, false}, {true, true}};
+  for (const auto& s : states) {
+    window.SetEnabled(s.enabled);
+    window.SetVisible(s.visible);
+    SCOPED_TRACE(std::string("enabled ") + (s.enabled ? "yes" : "no") + ", visible " + (s.visible ? "yes" : "no"));
+    EXPECT_EQ(IsWindowEnabled(edit) != FALSE, s.enabled) << "text box";
+    EXPECT_EQ(IsWindowEnabled(browse) != FALSE, s.enabled) << "browse button";
+    EXPECT_EQ((GetWindowLongPtrA(edit, GWL_STYLE) & WS_VISIBLE) != 0, s.visible) << "text box";
+    EXPECT_EQ((GetWindowLongPtrA(browse, GWL_STYLE) & WS_VISIBLE) != 0, s.visible) << "browse button";
+    EXPECT_EQ(window.Enabled(), s.enabled);
   }
 }
 
