@@ -11,6 +11,7 @@
 
 #include "core/PathText.h"
 #include "toolkit/Handles.h"
+#include "toolkit/Registry.h"
 #include "utils/vl_win.h"
 
 namespace {
@@ -20,22 +21,9 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 // The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
 // An expandable value comes back expanded.
 std::string ReadShellFolderValue(HKEY root, const char* name) {
-  // The value may grow between the size query and the read; try again rather than trust the first size.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD size = 0;
-    if (::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
-        ERROR_SUCCESS) {
-      return {};
-    }
-    std::vector<char> buffer(size + 1, '\0');
-    DWORD got = size;
-    const LONG rc =
-        ::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &got);
-    if (rc == ERROR_MORE_DATA) continue;
-    if (rc != ERROR_SUCCESS) return {};
-    return std::string(buffer.data());  // the system terminates what it returns
-  }
-  return {};
+  tk::RegistryReader reader;
+  if (!reader.OpenKeyReadOnly(root, kShellFoldersKey)) return {};
+  return reader.ReadExpandedString(name);
 }
 
 std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
