@@ -34,32 +34,25 @@ const char kNoProgramsFolder[] =
 std::string ErrorMessage(DWORD code) { return "Error : " + SysErrorText(code); }
 
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
-  DWORD error = 0;
-  if (CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick", &error)) {
-    return true;
-  }
-  report(ErrorMessage(error));
-  return false;
+  const SysResult made =
+      CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
+  if (!made) report(ErrorMessage(made.code));
+  return made.Ok();
 }
 
 bool MakeProgramGroup(const std::string& destination, const std::string& programs, const TaskReport& report) {
   const std::string group = programs + kGroupFolder + "\\";
   // A group folder that cannot be made shows up as the first shortcut's error.
-  MakeDirPath(group);
+  static_cast<void>(MakeDirPath(group));
   // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
-  DWORD firstError = 0;
-  bool failed = false;
+  SysResult first;
   for (const GroupShortcut& shortcut : kGroupShortcuts) {
-    DWORD error = 0;
-    if (!CreateShortcut(destination + shortcut.target, group + shortcut.file, destination, "", shortcut.description,
-                        &error) &&
-        !failed) {
-      failed = true;
-      firstError = error;
-    }
+    const SysResult made =
+        CreateShortcut(destination + shortcut.target, group + shortcut.file, destination, "", shortcut.description);
+    if (first && !made) first = made;
   }
-  if (failed) report(ErrorMessage(firstError));
-  return !failed;
+  if (!first) report(ErrorMessage(first.code));
+  return first.Ok();
 }
 
 }  // namespace
@@ -70,21 +63,21 @@ bool StartInstalledProgram(const std::string& destination, const StartConditions
                            const TaskReport& report) {
   const std::string program = destination + kProgramFile;
   if (core::ChooseStartRoute(conditions.elevation, conditions.shellDesktop) == core::StartRoute::DesktopShell) {
-    DWORD error = 0;
-    switch (StartFromDesktopShell(program, destination, SW_SHOWNORMAL, &error)) {
+    const SysValue<ShellStart> start = StartFromDesktopShell(program, destination, SW_SHOWNORMAL);
+    switch (start.value) {
       case ShellStart::Started:
         return true;
       case ShellStart::Failed:
-        report(ErrorMessage(error));
+        report(ErrorMessage(start.code));
         return false;
       case ShellStart::NoDesktop:
         break;  // a shell without the desktop's automation: better elevated than not at all
     }
   }
   // Quoted, so that blanks in the destination cannot split the program's path.
-  if (RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL)) return true;
-  report(ErrorMessage(::GetLastError()));
-  return false;
+  const SysResult started = RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL);
+  if (!started) report(ErrorMessage(started.code));
+  return started.Ok();
 }
 
 std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders) {

@@ -113,19 +113,21 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.Breathe();
     sink.ItemBegins("Remove shortcut " + file + " .. ");
-    std::string target;
     if (!FileExists(file)) {
       outcome(Removal::Absent);
-    } else if (!ReadShortcutTarget(file, &target) || !LiesInside(target, destination)) {
+      continue;
+    }
+    const SysValue<std::string> target = ReadShortcutTarget(file);
+    if (!target || !LiesInside(target.value, destination)) {
       outcome(Removal::Kept);  // the user's own, or another program's, under the same name
     } else {
-      outcome(RemoveNamedFile(file));
+      outcome(RemoveNamedFile(file).value);
     }
   }
   const std::string group = ProgramGroupFolder(folders);
   if (!group.empty()) {
     sink.ItemBegins("Remove sub-dir \"" + group + "\" .. ");
-    outcome(RemoveEmptyFolder(group));
+    outcome(RemoveEmptyFolder(group).value);
   }
 
   FolderList made;
@@ -145,7 +147,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     if (item.refused) {
       outcome(Removal::Failed);
     } else {
-      outcome(RemoveNamedFile(destination + item.path));
+      outcome(RemoveNamedFile(destination + item.path).value);
       made.AddWithParents(core::DirectoryPart(item.path));
     }
     sink.Progress(++counter);
@@ -164,12 +166,12 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& folder : made.DeepestFirst()) {
     sink.Breathe();
     sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
-    outcome(RemoveEmptyFolder(destination + folder));
+    outcome(RemoveEmptyFolder(destination + folder).value);
   }
   const std::string itself = destination.substr(0, destination.size() - 1);
   if (!IsRoot(itself)) {
     sink.ItemBegins("Remove sub-dir \"" + itself + "\" .. ");
-    outcome(RemoveEmptyFolder(itself));
+    outcome(RemoveEmptyFolder(itself).value);
   }
   sink.ItemBegins("Done");
   return clean;
