@@ -8,6 +8,8 @@
 #include "core/PathText.h"
 #include "toolkit/Application.h"
 
+namespace app {
+
 std::string SourceDir;
 
 namespace globals {
@@ -30,3 +32,5 @@ std::vector<std::string> CommandLineArgs() {
 }
 
 }  // namespace globals
+
+}  // namespace app

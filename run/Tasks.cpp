@@ -8,6 +8,8 @@
 #include "utils/vl_shell.h"
 #include "utils/vl_win.h"
 
+namespace run {
+
 namespace {
 
 const char kProgramFile[] = "tarnwick.exe";
@@ -31,11 +33,11 @@ const char kNoDesktopFolder[] =
 const char kNoProgramsFolder[] =
     "The Start menu folder of this user is not known: the Tarnwick program group was not created.";
 
-std::string ErrorMessage(DWORD code) { return "Error : " + SysErrorText(code); }
+std::string ErrorMessage(DWORD code) { return "Error : " + utils::SysErrorText(code); }
 
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
-  const SysResult made =
-      CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
+  const utils::SysResult made =
+      utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
   if (!made) report(ErrorMessage(made.code));
   return made.Ok();
 }
@@ -43,12 +45,12 @@ bool MakeDesktopShortcut(const std::string& destination, const std::string& desk
 bool MakeProgramGroup(const std::string& destination, const std::string& programs, const TaskReport& report) {
   const std::string group = programs + kGroupFolder + "\\";
   // A group folder that cannot be made shows up as the first shortcut's error.
-  static_cast<void>(MakeDirPath(group));
+  static_cast<void>(utils::MakeDirPath(group));
   // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
-  SysResult first;
+  utils::SysResult first;
   for (const GroupShortcut& shortcut : kGroupShortcuts) {
-    const SysResult made =
-        CreateShortcut(destination + shortcut.target, group + shortcut.file, destination, "", shortcut.description);
+    const utils::SysResult made = utils::CreateShortcut(destination + shortcut.target, group + shortcut.file,
+                                                        destination, "", shortcut.description);
     if (first && !made) first = made;
   }
   if (!first) report(ErrorMessage(first.code));
@@ -57,25 +59,28 @@ bool MakeProgramGroup(const std::string& destination, const std::string& program
 
 }  // namespace
 
-StartConditions CurrentStartConditions() { return StartConditions{ProcessElevation(), ShellDesktopRunning()}; }
+StartConditions CurrentStartConditions() {
+  return StartConditions{utils::ProcessElevation(), utils::ShellDesktopRunning()};
+}
 
 bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
                            const TaskReport& report) {
   const std::string program = destination + kProgramFile;
   if (core::ChooseStartRoute(conditions.elevation, conditions.shellDesktop) == core::StartRoute::DesktopShell) {
-    const SysValue<ShellStart> start = StartFromDesktopShell(program, destination, SW_SHOWNORMAL);
+    const utils::SysValue<utils::ShellStart> start =
+        utils::StartFromDesktopShell(program, destination, SW_SHOWNORMAL);
     switch (start.value) {
-      case ShellStart::Started:
+      case utils::ShellStart::Started:
         return true;
-      case ShellStart::Failed:
+      case utils::ShellStart::Failed:
         report(ErrorMessage(start.code));
         return false;
-      case ShellStart::NoDesktop:
+      case utils::ShellStart::NoDesktop:
         break;  // a shell without the desktop's automation: better elevated than not at all
     }
   }
   // Quoted, so that blanks in the destination cannot split the program's path.
-  const SysResult started = RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL);
+  const utils::SysResult started = utils::RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL);
   if (!started) report(ErrorMessage(started.code));
   return started.Ok();
 }
@@ -95,9 +100,11 @@ std::string ProgramGroupFolder(const ShortcutFolders& folders) {
   return folders.programs.empty() ? std::string() : folders.programs + kGroupFolder;
 }
 
-ShortcutFolders UserShortcutFolders() { return ShortcutFolders{GetDesktopDir(), GetProgramsDir()}; }
+ShortcutFolders UserShortcutFolders() { return ShortcutFolders{utils::GetDesktopDir(), utils::GetProgramsDir()}; }
 
-ShortcutFolders AllUsersShortcutFolders() { return ShortcutFolders{GetCommonDesktopDir(), GetCommonProgramsDir()}; }
+ShortcutFolders AllUsersShortcutFolders() {
+  return ShortcutFolders{utils::GetCommonDesktopDir(), utils::GetCommonProgramsDir()};
+}
 
 bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
               const TaskReport& report) {
@@ -125,3 +132,5 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
   if (tasks & core::kTaskRunProgram) ok = StartInstalledProgram(destination, CurrentStartConditions(), report) && ok;
   return ok;
 }
+
+}  // namespace run

@@ -5,6 +5,8 @@
 
 #include "toolkit/Handles.h"
 
+namespace utils {
+
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
@@ -255,3 +257,5 @@ std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path) {
   }
   return std::make_unique<FileByteSource>(std::move(file));
 }
+
+}  // namespace utils

@@ -10,6 +10,8 @@
 #include "core/Manifest.h"
 #include "utils/vl_result.h"
 
+namespace utils {
+
 // True when path names an existing directory. The path is taken exactly as given: with a trailing
 // backslash, as a bare drive root, or with wildcard characters it names no directory and the result is
 // false. Any search error also gives false.
@@ -68,3 +70,5 @@ std::string InOutErrorText(unsigned long code);
 
 // Opens a file for reading only; throws InOutError when it cannot be opened. Reads throw InOutError too.
 std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path);
+
+}  // namespace utils

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace utils {
+
 // The outcome of an operation: ERROR_SUCCESS when it succeeded, else the system's error code of the
 // failure (a code for SysErrorText). True when it succeeded.
 struct [[nodiscard]] SysResult {
@@ -43,3 +45,5 @@ SysValue<T> SysSuccess(T value) {
   result.value = std::move(value);
   return result;
 }
+
+}  // namespace utils

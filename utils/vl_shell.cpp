@@ -14,6 +14,8 @@
 #include "toolkit/Registry.h"
 #include "utils/vl_win.h"
 
+namespace utils {
+
 namespace {
 
 const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -120,7 +122,9 @@ SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
   char path[MAX_PATH * 4] = {};
   result = link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH);
   // S_FALSE: the shortcut opens something that is not a file (a printer, a Control Panel item).
-  if (result != S_OK) return SysFailure(FAILED(result) ? ErrorCodeOf(result) : static_cast<DWORD>(ERROR_PATH_NOT_FOUND), std::string());
+  if (result != S_OK) {
+    return SysFailure(FAILED(result) ? ErrorCodeOf(result) : static_cast<DWORD>(ERROR_PATH_NOT_FOUND), std::string());
+  }
   return SysSuccess(std::string(path));
 }
 
@@ -204,3 +208,5 @@ SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std
   if (FAILED(result)) return SysFailure(ErrorCodeOf(result), ShellStart::Failed);
   return SysSuccess(ShellStart::Started);
 }
+
+}  // namespace utils

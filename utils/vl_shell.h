@@ -8,6 +8,8 @@
 
 #include "utils/vl_result.h"
 
+namespace utils {
+
 // The folder functions answer with a text and no code: an empty text means the system names no such folder,
 // and no error code would tell the caller more than that.
 
@@ -71,3 +73,5 @@ enum class ShellStart {
 // initialised on the calling thread.
 SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std::string& workingDir,
                                            int showCommand);
+
+}  // namespace utils

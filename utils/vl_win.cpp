@@ -5,6 +5,8 @@
 
 #include "toolkit/Handles.h"
 
+namespace utils {
+
 SysResult RunProgram(const std::string& commandLine, const std::string& currentDir, bool wait, WORD showCommand) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
@@ -108,3 +110,5 @@ core::Elevation ProcessElevation() {
   }
   return core::Elevation::Unknown;
 }
+
+}  // namespace utils

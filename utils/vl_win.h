@@ -9,6 +9,8 @@
 #include "core/ProgramStart.h"
 #include "utils/vl_result.h"
 
+namespace utils {
+
 // Starts commandLine (the program is the first token of the line; quote a path with blanks) in
 // currentDir (empty: this process's current directory), in a new console when it is a console program,
 // with this process's environment and no inherited handles, its first window shown as showCommand
@@ -28,3 +30,5 @@ std::string SysErrorText(DWORD code, std::size_t maxLength);
 // The kind of this process's access token (elevated, limited or never split); Unknown when the system does
 // not tell.
 core::Elevation ProcessElevation();
+
+}  // namespace utils

@@ -8,6 +8,19 @@
 #include "tests/e2e/Driver.h"
 #include "utils/vl_win.h"
 
+using utils::CopyFileReplacing;
+using utils::DirExists;
+using utils::FileExists;
+using utils::InOutError;
+using utils::MakeDirPath;
+using utils::OpenReadOnly;
+using utils::Removal;
+using utils::RemoveEmptyFolder;
+using utils::RemoveNamedFile;
+using utils::SysErrorText;
+using utils::SysResult;
+using utils::SysValue;
+
 namespace {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }

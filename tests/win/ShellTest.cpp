@@ -14,6 +14,19 @@
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"
 
+using utils::CreateShortcut;
+using utils::GetCommonDesktopDir;
+using utils::GetCommonProgramsDir;
+using utils::GetDesktopDir;
+using utils::GetProgramsDir;
+using utils::ReadShortcutTarget;
+using utils::ShellLinkError;
+using utils::ShellStart;
+using utils::StartFromDesktopShell;
+using utils::SysErrorText;
+using utils::SysResult;
+using utils::SysValue;
+
 namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);

@@ -9,6 +9,10 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
 
+using utils::RunProgram;
+using utils::SysErrorText;
+using utils::SysResult;
+
 namespace {
 
 // The stand-in program (MarkerProgram.cpp), built next to this test program.
