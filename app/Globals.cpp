@@ -6,33 +6,17 @@
 #include <cstdlib>
 
 #include "core/PathText.h"
+#include "toolkit/Application.h"
+
+namespace app {
 
 std::string SourceDir;
 
 namespace globals {
 
-namespace {
+void Initialize() { SourceDir = core::DirectoryPart(tk::ModuleFileName()); }
 
-std::string ModuleFileName() {
-  // A path may be longer than MAX_PATH: grow until the name fits.
-  std::string name(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD got = ::GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (got == 0) return {};
-    if (got < name.size()) {
-      name.resize(got);
-      return name;
-    }
-    if (name.size() >= 32768) return {};
-    name.resize(name.size() * 2);
-  }
-}
-
-}  // namespace
-
-void Initialize() { SourceDir = core::DirectoryPart(ModuleFileName()); }
-
-std::string ProgramPath() { return ModuleFileName(); }
+std::string ProgramPath() { return tk::ModuleFileName(); }
 
 std::string CommandLineText() {
   const char* line = ::GetCommandLineA();
@@ -48,3 +32,5 @@ std::vector<std::string> CommandLineArgs() {
 }
 
 }  // namespace globals
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // The directory of the running program file, ending with a backslash: where setup.ini and every file to
 // install are taken from. Set once at start, before any window exists; cleared at shutdown.
 extern std::string SourceDir;
@@ -22,3 +24,5 @@ std::string CommandLineText();
 std::string ProgramPath();
 
 }  // namespace globals
+
+}  // namespace app

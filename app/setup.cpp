@@ -20,6 +20,8 @@
 #include "ui/win03.h"
 #include "utils/vl_win.h"
 
+namespace app {
+
 namespace {
 
 // DLLs that Windows loads on demand (themes, shell extensions) must come from the system, never from the
@@ -36,7 +38,7 @@ void RestrictDllSearchPath() {
 // A start that carries out the command line: an unattended install or update (/SILENT, /VERYSILENT), or
 // an uninstall (which asks first unless it is silent too). Nobody answers a box during the run: the exit
 // code and the log file tell the outcome, and every fault ends in a code and a line in the log.
-int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
+int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
   // An uninstall started by a person asks its question and shows why it cannot start; then it is quiet.
@@ -49,9 +51,9 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
   const std::string typed = core::TrimBlanks(switches.dir ? *switches.dir : DefaultDestination());
   const bool absolute = core::IsAbsoluteDestination(typed);
   const std::string destination = absolute ? core::WithTrailingBackslash(typed) : typed;
-  const SetupMode mode = switches.update ? SetupMode::Update : SetupMode::Install;
+  const run::SetupMode mode = switches.update ? run::SetupMode::Update : run::SetupMode::Install;
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
-  log.SetRun(destination, switches.uninstall ? "Uninstall" : mode == SetupMode::Update ? "Update" : "Install");
+  log.SetRun(destination, switches.uninstall ? "Uninstall" : mode == run::SetupMode::Update ? "Update" : "Install");
   const auto finish = [&log](int code) {
     log.Close(code);
     return code;
@@ -67,9 +69,9 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
                                    : "the destination \"" + typed + "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
     return finish(core::kExitBadCommandLine);
   }
-  const SetupLock lock;
+  const run::SetupLock lock;
   if (!lock.Held()) {
-    app.ShowMessage(kAnotherSetupRunning);
+    app.ShowMessage(run::kAnotherSetupRunning);
     return finish(core::kExitAlreadyRunning);
   }
   if (attended) {
@@ -82,27 +84,30 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
     app.quiet = true;
   }
 
-  const ShortcutFolders folders = switches.allUsers ? AllUsersShortcutFolders() : UserShortcutFolders();
-  const TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
-  const std::function<int(RunSink&)> run = [&](RunSink& sink) {
-    if (switches.uninstall) return RunUninstall(UninstallJob{SourceDir, destination, folders}, sink, report);
-    UnattendedJob job;
+  const run::ShortcutFolders folders =
+      switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
+  const run::TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
+  const std::function<int(run::RunSink&)> runJob = [&](run::RunSink& sink) {
+    if (switches.uninstall) {
+      return run::RunUninstall(run::UninstallJob{SourceDir, destination, folders}, sink, report);
+    }
+    run::UnattendedJob job;
     job.sourceDir = SourceDir;
     job.destination = destination;
     job.mode = mode;
-    job.tasks = switches.TasksFor(mode == SetupMode::Update);
+    job.tasks = switches.TasksFor(mode == run::SetupMode::Update);
     job.folders = folders;
-    return RunUnattended(job, sink, report);
+    return run::RunUnattended(job, sink, report);
   };
   int code = core::kExitFailure;
   try {
     if (switches.presence == core::Presence::VerySilent) {
-      code = run(log);
+      code = runJob(log);
     } else {
       Form1 = app.CreateForm<TForm1>();
       Form1->sourceDir = SourceDir;
       Form1->Show(SW_SHOWMAXIMIZED);
-      code = Form1->ShowRun(destination, log, run);
+      code = Form1->ShowRun(destination, log, runJob);
       // The window shows the run's end before it goes: closing is posted, and the loop takes it.
       Form1->Close();
       app.Run();
@@ -114,12 +119,12 @@ int CommandLineStart(const core::SwitchParse& parse, RunLog& log) {
 }
 
 // A start with a person at the machine: the window, as it always was, with /DIR and /LOG if given.
-int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args, RunLog& log) {
+int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args, run::RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
   DWORD error = 0;
   if (switches.log && !log.Open(*switches.log, &error)) {
-    app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + SysErrorText(error));
+    app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + utils::SysErrorText(error));
   }
   // The header goes out with the first line: a run's destination and mode, or the field's if a box comes first.
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
@@ -147,6 +152,8 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
 
 }  // namespace
 
+}  // namespace app
+
 // std::terminate is reached only past the top-level handler: an exception of no standard kind, or one
 // leaving a noexcept function. The library's default handler would print the exception's type to a
 // console that a windowed program does not have, and it links the C++ demangler in for that (about a
@@ -156,25 +163,25 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  RestrictDllSearchPath();
+  app::RestrictDllSearchPath();
   int exitCode = 0;
   {
     // COM lives for the whole process and goes last, after every window.
     tk::ComInit com;
-    globals::Initialize();
-    const std::vector<std::string> args = globals::CommandLineArgs();
+    app::globals::Initialize();
+    const std::vector<std::string> args = app::globals::CommandLineArgs();
     const core::SwitchParse parse = core::ParseSwitches(args);
     tk::TApplication& app = tk::Application();
     // Outlives the windows, which write to it, and every message box, which it records.
-    RunLog log;
+    run::RunLog log;
     try {
       app.Initialize();
       if (parse.switches.help) {
         app.ShowMessage(core::SwitchHelpText());
       } else if (parse.switches.Unattended() || parse.switches.uninstall) {
-        exitCode = CommandLineStart(parse, log);
+        exitCode = app::CommandLineStart(parse, log);
       } else {
-        exitCode = InteractiveStart(parse, args, log);
+        exitCode = app::InteractiveStart(parse, args, log);
       }
     } catch (const std::exception& e) {
       app.HandleException(e.what());
@@ -184,7 +191,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app.onMessage = nullptr;
     Form1 = nullptr;
     Form3 = nullptr;
-    globals::Finalize();
+    app::globals::Finalize();
   }
   return exitCode;
 }

@@ -10,6 +10,8 @@
 #include "core/PathText.h"
 #include "utils/vl_file.h"
 
+namespace run {
+
 namespace {
 
 // The destination folders of one run that are known to exist. A manifest lists many files per folder, and
@@ -30,13 +32,13 @@ class KnownFolders {
   // A file item's folder: made when it does not exist; its result is not looked at (a failure shows up
   // in the copy that follows).
   void Ensure(const std::string& path) {
-    if (DirExists(path) || MakeDirPath(path)) known_.insert(path);
+    if (utils::DirExists(path) || utils::MakeDirPath(path)) known_.insert(path);
   }
 
   // After a failed copy into a folder taken from the list: true when the folder had gone; it is then made
   // again as for a folder never seen, and the copy is worth another try.
   bool Lost(const std::string& path) {
-    if (DirExists(path)) return false;
+    if (utils::DirExists(path)) return false;
     known_.erase(path);
     Ensure(path);
     return true;
@@ -82,7 +84,7 @@ InstallRun::InstallRun(const std::string& sourceDir, const std::string& destinat
     : sourceDir_(sourceDir),
       destination_(core::WithTrailingBackslash(destination)),
       mode_(mode),
-      manifest_(OpenReadOnly(sourceDir + "setup.ini")) {}
+      manifest_(utils::OpenReadOnly(sourceDir + "setup.ini")) {}
 
 InstallRun::~InstallRun() = default;
 
@@ -98,7 +100,7 @@ bool InstallRun::Execute(RunSink& sink) {
     sink.ProgressMax(std::max<std::int32_t>(count, 0));
     int counter = 0;
     KnownFolders folders;
-    const CopyPump breathe = [&sink] { sink.Breathe(); };
+    const utils::CopyPump breathe = [&sink] { sink.Breathe(); };
 
     RunItem item;
     while (NextRunItem(manifest, sink, &item)) {
@@ -107,7 +109,7 @@ bool InstallRun::Execute(RunSink& sink) {
       const std::string& shown = item.shown;
       if (kind == core::ItemKind::Directory) {
         sink.ItemBegins("Create sub-dir \"" + destination + shown + "\" .. ");
-        const bool made = !refused && MakeDirPath(destination + item.path);
+        const bool made = !refused && utils::MakeDirPath(destination + item.path);
         if (made) folders.Add(destination + item.path);
         if (!made) clean = false;
         sink.ItemOutcome(made ? "Ok" : "Error");
@@ -124,8 +126,8 @@ bool InstallRun::Execute(RunSink& sink) {
         const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item.path));
         const bool known = folders.Contains(folderPath);
         if (!known) folders.Ensure(folderPath);
-        const auto copy = [&] { return CopyFileReplacing(sourceDir_ + item.path, target, breathe); };
-        if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && FileExists(target)) {
+        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, breathe); };
+        if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
           sink.ItemOutcome("Skip");
         } else if (copy() || (known && folders.Lost(folderPath) && copy())) {
           sink.ItemOutcome("Ok");
@@ -149,3 +151,5 @@ bool InstallRun::Execute(RunSink& sink) {
   sink.ItemBegins("Done");
   return clean;
 }
+
+}  // namespace run

@@ -7,6 +7,8 @@
 
 #include "core/Manifest.h"
 
+namespace run {
+
 enum class SetupMode { Install = 0, Update = 1 };
 
 // What a run tells its client, in order. The window shows it, the log file records it, tests collect it.
@@ -75,3 +77,5 @@ class InstallRun {
   SetupMode mode_;
   std::unique_ptr<core::ByteSource> manifest_;
 };
+
+}  // namespace run

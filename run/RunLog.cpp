@@ -1,6 +1,8 @@
 // The log file of a start (/LOG=file): header lines, every log line of the runs, messages, the exit code.
 #include "run/RunLog.h"
 
+namespace run {
+
 bool RunLog::Open(const std::string& path, DWORD* error) {
   // Others may read the log while the run goes on (a deployment tool shows it as it grows).
   file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -116,3 +118,5 @@ std::string LocalTimeText() {
   return digits(now.wYear, 4) + "-" + digits(now.wMonth, 2) + "-" + digits(now.wDay, 2) + " " + digits(now.wHour, 2) +
          ":" + digits(now.wMinute, 2) + ":" + digits(now.wSecond, 2);
 }
+
+}  // namespace run

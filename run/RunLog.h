@@ -8,6 +8,8 @@
 #include "run/InstallRun.h"
 #include "toolkit/Handles.h"
 
+namespace run {
+
 // Writes each line to the file as soon as it is complete (an item's action even before its outcome), with
 // no buffering of its own: a run that is killed still leaves everything up to the item it was at. Lines
 // end in CR LF. Without an open file every call does nothing, so a client need not ask.
@@ -65,3 +67,5 @@ class SinkPair : public RunSink {
 
 // "2026-12-15 15:57:01", the local time now: the log's first header line.
 std::string LocalTimeText();
+
+}  // namespace run

@@ -1,6 +1,8 @@
 // One Tarnwick setup at a time on a machine: a named mutex held while a run (or an unattended start) lasts.
 #include "run/SetupLock.h"
 
+namespace run {
+
 namespace {
 
 // In the global namespace, so that a deployment tool's start in the system account's session and a
@@ -23,3 +25,5 @@ SetupLock::SetupLock() {
   // Any other failure says nothing about other setups; a missing mark must not stop an installation.
   held_ = !(error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED);
 }
+
+}  // namespace run

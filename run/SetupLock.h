@@ -3,6 +3,8 @@
 
 #include "toolkit/Handles.h"
 
+namespace run {
+
 inline constexpr const char* kAnotherSetupRunning =
     "Another Tarnwick setup is running. Wait until it has finished, then try again.";
 
@@ -20,3 +22,5 @@ class SetupLock {
   tk::KernelHandle mutex_;
   bool held_ = false;
 };
+
+}  // namespace run

@@ -8,6 +8,8 @@
 #include "utils/vl_shell.h"
 #include "utils/vl_win.h"
 
+namespace run {
+
 namespace {
 
 const char kProgramFile[] = "tarnwick.exe";
@@ -31,60 +33,56 @@ const char kNoDesktopFolder[] =
 const char kNoProgramsFolder[] =
     "The Start menu folder of this user is not known: the Tarnwick program group was not created.";
 
-std::string ErrorMessage(DWORD code) { return "Error : " + SysErrorText(code); }
+std::string ErrorMessage(DWORD code) { return "Error : " + utils::SysErrorText(code); }
 
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
-  DWORD error = 0;
-  if (CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick", &error)) {
-    return true;
-  }
-  report(ErrorMessage(error));
-  return false;
+  const utils::SysResult made =
+      utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
+  if (!made) report(ErrorMessage(made.code));
+  return made.Ok();
 }
 
 bool MakeProgramGroup(const std::string& destination, const std::string& programs, const TaskReport& report) {
   const std::string group = programs + kGroupFolder + "\\";
   // A group folder that cannot be made shows up as the first shortcut's error.
-  MakeDirPath(group);
+  static_cast<void>(utils::MakeDirPath(group));
   // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
-  DWORD firstError = 0;
-  bool failed = false;
+  utils::SysResult first;
   for (const GroupShortcut& shortcut : kGroupShortcuts) {
-    DWORD error = 0;
-    if (!CreateShortcut(destination + shortcut.target, group + shortcut.file, destination, "", shortcut.description,
-                        &error) &&
-        !failed) {
-      failed = true;
-      firstError = error;
-    }
+    const utils::SysResult made = utils::CreateShortcut(destination + shortcut.target, group + shortcut.file,
+                                                        destination, "", shortcut.description);
+    if (first && !made) first = made;
   }
-  if (failed) report(ErrorMessage(firstError));
-  return !failed;
+  if (!first) report(ErrorMessage(first.code));
+  return first.Ok();
 }
 
 }  // namespace
 
-StartConditions CurrentStartConditions() { return StartConditions{ProcessElevation(), ShellDesktopRunning()}; }
+StartConditions CurrentStartConditions() {
+  return StartConditions{utils::ProcessElevation(), utils::ShellDesktopRunning()};
+}
 
 bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
                            const TaskReport& report) {
   const std::string program = destination + kProgramFile;
   if (core::ChooseStartRoute(conditions.elevation, conditions.shellDesktop) == core::StartRoute::DesktopShell) {
-    DWORD error = 0;
-    switch (StartFromDesktopShell(program, destination, SW_SHOWNORMAL, &error)) {
-      case ShellStart::Started:
+    const utils::SysValue<utils::ShellStart> start =
+        utils::StartFromDesktopShell(program, destination, SW_SHOWNORMAL);
+    switch (start.value) {
+      case utils::ShellStart::Started:
         return true;
-      case ShellStart::Failed:
-        report(ErrorMessage(error));
+      case utils::ShellStart::Failed:
+        report(ErrorMessage(start.code));
         return false;
-      case ShellStart::NoDesktop:
+      case utils::ShellStart::NoDesktop:
         break;  // a shell without the desktop's automation: better elevated than not at all
     }
   }
   // Quoted, so that blanks in the destination cannot split the program's path.
-  if (RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL)) return true;
-  report(ErrorMessage(::GetLastError()));
-  return false;
+  const utils::SysResult started = utils::RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL);
+  if (!started) report(ErrorMessage(started.code));
+  return started.Ok();
 }
 
 std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders) {
@@ -102,9 +100,11 @@ std::string ProgramGroupFolder(const ShortcutFolders& folders) {
   return folders.programs.empty() ? std::string() : folders.programs + kGroupFolder;
 }
 
-ShortcutFolders UserShortcutFolders() { return ShortcutFolders{GetDesktopDir(), GetProgramsDir()}; }
+ShortcutFolders UserShortcutFolders() { return ShortcutFolders{utils::GetDesktopDir(), utils::GetProgramsDir()}; }
 
-ShortcutFolders AllUsersShortcutFolders() { return ShortcutFolders{GetCommonDesktopDir(), GetCommonProgramsDir()}; }
+ShortcutFolders AllUsersShortcutFolders() {
+  return ShortcutFolders{utils::GetCommonDesktopDir(), utils::GetCommonProgramsDir()};
+}
 
 bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
               const TaskReport& report) {
@@ -132,3 +132,5 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
   if (tasks & core::kTaskRunProgram) ok = StartInstalledProgram(destination, CurrentStartConditions(), report) && ok;
   return ok;
 }
+
+}  // namespace run

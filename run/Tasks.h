@@ -7,6 +7,8 @@
 
 #include "core/ProgramStart.h"
 
+namespace run {
+
 // The tasks, as bits (core::kTaskDesktopIcon, core::kTaskProgramGroup, core::kTaskRunProgram).
 using TaskSet = unsigned;
 
@@ -52,3 +54,5 @@ StartConditions CurrentStartConditions();
 // started. Needs COM on the calling thread.
 bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
                            const TaskReport& report);
+
+}  // namespace run

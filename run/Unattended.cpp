@@ -6,6 +6,8 @@
 
 #include "core/SetupSwitches.h"
 
+namespace run {
+
 int RunUnattended(const UnattendedJob& job, RunSink& sink, const TaskReport& report) {
   try {
     InstallRun run(job.sourceDir, job.destination, job.mode);
@@ -21,3 +23,5 @@ int RunUnattended(const UnattendedJob& job, RunSink& sink, const TaskReport& rep
     return core::kExitFailure;
   }
 }
+
+}  // namespace run

@@ -7,6 +7,8 @@
 #include "run/InstallRun.h"
 #include "run/Tasks.h"
 
+namespace run {
+
 struct UnattendedJob {
   std::string sourceDir;    // ending with a backslash
   std::string destination;  // a full path (core::IsAbsoluteDestination)
@@ -19,3 +21,5 @@ struct UnattendedJob {
 // errors, a manifest that cannot be read, a task that failed) goes to report. The tasks follow only a clean
 // run. Returns core::kExitOk when every item and every task succeeded, core::kExitFailure otherwise.
 int RunUnattended(const UnattendedJob& job, RunSink& sink, const TaskReport& report);
+
+}  // namespace run

@@ -12,6 +12,10 @@
 #include "utils/vl_file.h"
 #include "utils/vl_shell.h"
 
+namespace run {
+
+using utils::Removal;
+
 namespace {
 
 const char* Outcome(Removal removal) {
@@ -93,7 +97,7 @@ class FolderList {
 }  // namespace
 
 UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination)
-    : destination_(core::WithTrailingBackslash(destination)), manifest_(OpenReadOnly(sourceDir + "setup.ini")) {}
+    : destination_(core::WithTrailingBackslash(destination)), manifest_(utils::OpenReadOnly(sourceDir + "setup.ini")) {}
 
 UninstallRun::~UninstallRun() = default;
 
@@ -113,19 +117,21 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.Breathe();
     sink.ItemBegins("Remove shortcut " + file + " .. ");
-    std::string target;
-    if (!FileExists(file)) {
+    if (!utils::FileExists(file)) {
       outcome(Removal::Absent);
-    } else if (!ReadShortcutTarget(file, &target) || !LiesInside(target, destination)) {
+      continue;
+    }
+    const utils::SysValue<std::string> target = utils::ReadShortcutTarget(file);
+    if (!target || !LiesInside(target.value, destination)) {
       outcome(Removal::Kept);  // the user's own, or another program's, under the same name
     } else {
-      outcome(RemoveNamedFile(file));
+      outcome(utils::RemoveNamedFile(file).value);
     }
   }
   const std::string group = ProgramGroupFolder(folders);
   if (!group.empty()) {
     sink.ItemBegins("Remove sub-dir \"" + group + "\" .. ");
-    outcome(RemoveEmptyFolder(group));
+    outcome(utils::RemoveEmptyFolder(group).value);
   }
 
   FolderList made;
@@ -145,7 +151,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     if (item.refused) {
       outcome(Removal::Failed);
     } else {
-      outcome(RemoveNamedFile(destination + item.path));
+      outcome(utils::RemoveNamedFile(destination + item.path).value);
       made.AddWithParents(core::DirectoryPart(item.path));
     }
     sink.Progress(++counter);
@@ -164,12 +170,12 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& folder : made.DeepestFirst()) {
     sink.Breathe();
     sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
-    outcome(RemoveEmptyFolder(destination + folder));
+    outcome(utils::RemoveEmptyFolder(destination + folder).value);
   }
   const std::string itself = destination.substr(0, destination.size() - 1);
   if (!IsRoot(itself)) {
     sink.ItemBegins("Remove sub-dir \"" + itself + "\" .. ");
-    outcome(RemoveEmptyFolder(itself));
+    outcome(utils::RemoveEmptyFolder(itself).value);
   }
   sink.ItemBegins("Done");
   return clean;
@@ -184,3 +190,5 @@ int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& repor
     return core::kExitFailure;
   }
 }
+
+}  // namespace run

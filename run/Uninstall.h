@@ -8,6 +8,8 @@
 #include "run/InstallRun.h"
 #include "run/Tasks.h"
 
+namespace run {
+
 // One removal run. Constructing it opens sourceDir + "setup.ini" (throws InOutError when it cannot be
 // opened); Execute reads and undoes it.
 class UninstallRun {
@@ -45,3 +47,5 @@ struct UninstallJob {
 // have been a box (a manifest that cannot be read) to report. Returns core::kExitOk when nothing ended in
 // "Error", core::kExitFailure otherwise.
 int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& report);
+
+}  // namespace run

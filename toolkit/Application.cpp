@@ -16,9 +16,7 @@ TApplication& Application() {
 void TApplication::Initialize() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
-  char path[MAX_PATH * 2] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof(path));
-  title_ = core::FileNameWithoutExtension(std::string(path, length < sizeof(path) ? length : 0));
+  title_ = core::FileNameWithoutExtension(ModuleFileName());
 }
 
 void TApplication::DestroyForms() {
@@ -69,6 +67,21 @@ void TApplication::RunModalLoop(const std::function<bool()>& done) {
     }
     if (got == -1) return;
     Dispatch(msg);
+  }
+}
+
+std::string ModuleFileName() {
+  // A path may be longer than MAX_PATH: grow until the name fits.
+  std::string name(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD got = ::GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (got == 0) return {};
+    if (got < name.size()) {
+      name.resize(got);
+      return name;
+    }
+    if (name.size() >= 32768) return {};
+    name.resize(name.size() * 2);
   }
 }
 

@@ -67,4 +67,7 @@ class TApplication {
 
 TApplication& Application();
 
+// The running program file's full path, however long it is; empty when the system does not tell.
+std::string ModuleFileName();
+
 }  // namespace tk

@@ -16,14 +16,20 @@ class RegistryReader {
   // opened; the reader then holds no key.
   bool OpenKeyReadOnly(HKEY root, const std::string& path);
 
-  // The string value `name` of the open key. A missing value, a value that is not a string, or no open
-  // key reads as empty text.
+  // The string value `name` of the open key, as stored: an expandable value (REG_EXPAND_SZ) keeps its
+  // %variables%. A missing value, a value that is not a string, or no open key reads as empty text.
   std::string ReadString(const std::string& name) const;
+
+  // ReadString with an expandable value's environment strings expanded, as the system's RegGetValue gives
+  // it (the shell's folder values are stored so, "%USERPROFILE%\Desktop").
+  std::string ReadExpandedString(const std::string& name) const;
 
   bool IsOpen() const { return key_.Valid(); }
   void CloseKey() { key_.Reset(); }
 
  private:
+  std::string ReadValue(const std::string& name, bool expand) const;
+
   RegKeyHandle key_;
 };
 

@@ -9,6 +9,15 @@
 #include "toolkit/Registry.h"
 #include "ui/win03.h"
 
+using run::InstallRun;
+using run::kAnotherSetupRunning;
+using run::kEmptyDestinationMessage;
+using run::kRelativeDestinationMessage;
+using run::kSetupErrorsWarning;
+using run::SetupLock;
+using run::SetupMode;
+using run::SinkPair;
+
 TForm1* Form1 = nullptr;
 
 namespace {

@@ -17,23 +17,23 @@
 // default "C:\Program Files\Tarnwick".
 std::string DefaultDestination();
 
-class TForm1 : public tk::Form, private RunSink {
+class TForm1 : public tk::Form, private run::RunSink {
  public:
   TForm1();
 
   // Set by the program's start before the window is used.
   std::string sourceDir;      // where setup.ini and the files come from, ending with a backslash
   bool keepOpen = false;      // stay open after a clean run (the tester's "/t")
-  RunLog* runLog = nullptr;   // the log file, when one was asked for
+  run::RunLog* runLog = nullptr;  // the log file, when one was asked for
 
   // Runs the manifest in the given mode; true when every item succeeded. Called during a run (from a
   // message let through by it) it does nothing and returns false.
-  bool DoSetup(SetupMode mode);
+  bool DoSetup(run::SetupMode mode);
 
   // Shows a run that nobody steers (an unattended install, an uninstall): destination in its field, the
   // controls disabled, the log and the bar fed by what run reports (and log, the log file, too). Returns
   // run's result, the exit code.
-  int ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run);
+  int ShowRun(const std::string& destination, run::RunSink& log, const std::function<int(run::RunSink&)>& run);
 
   // Controls, in the window's child order. The gradient comes first: it paints behind everything else.
   TGradient Gradient1;

@@ -6,6 +6,12 @@
 #include "resources/resource.h"
 #include "toolkit/Application.h"
 
+using run::AllUsersShortcutFolders;
+using run::RunTasks;
+using run::SetupMode;
+using run::TaskSet;
+using run::UserShortcutFolders;
+
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3() {

@@ -19,7 +19,7 @@ class TForm3 : public tk::Form {
   // that cannot be saved and a failed start are each reported in a message box, and the other actions
   // still run. Throws ShellLinkError when shortcuts cannot be made at all (the actions after it are
   // left out).
-  void FinishSetup(SetupMode mode, const std::string& destination);
+  void FinishSetup(run::SetupMode mode, const std::string& destination);
 
   // Controls, in tab order after the graphic ones.
   tk::Image Image1;

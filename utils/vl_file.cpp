@@ -5,6 +5,8 @@
 
 #include "toolkit/Handles.h"
 
+namespace utils {
+
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
@@ -56,9 +58,9 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool MakeDirPath(std::string path) {
-  if (path.empty()) return true;
-  if (DirExists(path)) return true;
+SysResult MakeDirPath(std::string path) {
+  if (path.empty()) return {};
+  if (DirExists(path)) return {};
   if (path.back() != '\\') path += '\\';
   std::size_t start = RootLength(path);
   // Usually only the last level is missing. When its parent exists, the walk below would find every
@@ -67,22 +69,25 @@ bool MakeDirPath(std::string path) {
   const std::size_t parentEnd = full.rfind('\\');
   if (start > 0 && parentEnd != std::string::npos && parentEnd >= start && IsPlainPath(full, start) &&
       DirExists(full.substr(0, parentEnd))) {
+    if (::CreateDirectoryA(full.c_str(), nullptr)) return {};
+    const DWORD code = ::GetLastError();
     // Given with a trailing backslash, an existing directory was not found above: it may be there.
-    return ::CreateDirectoryA(full.c_str(), nullptr) || DirExists(full);
+    return DirExists(full) ? SysResult{} : SysFailure(code);
   }
   // One level per pass, from the outermost missing directory inwards.
   while (start < path.size()) {
     const std::size_t slash = path.find('\\', start);
     // A name longer than the system allows cannot exist: fail rather than claim it was made.
-    if (slash == std::string::npos || slash - start > kMaxNameLength) return false;
+    if (slash == std::string::npos || slash - start > kMaxNameLength) return SysFailure(ERROR_FILENAME_EXCED_RANGE);
     const std::string prefix = path.substr(0, slash);
-    if (!prefix.empty() && !DirExists(prefix)) {
+    if (!prefix.empty() && !DirExists(prefix) && !::CreateDirectoryA(prefix.c_str(), nullptr)) {
+      const DWORD code = ::GetLastError();
       // Someone else may have made it in the meantime: that is as good.
-      if (!::CreateDirectoryA(prefix.c_str(), nullptr) && !DirExists(prefix)) return false;
+      if (!DirExists(prefix)) return SysFailure(code);
     }
     start = slash + 1;
   }
-  return true;
+  return {};
 }
 
 namespace {
@@ -108,11 +113,6 @@ void RemoveFile(const std::string& path) {
   ::DeleteFileA(path.c_str());
 }
 
-bool Fail(unsigned long* error, DWORD code) {
-  if (error) *error = code;
-  return false;
-}
-
 bool IsExistsError(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
 // Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
@@ -132,36 +132,34 @@ std::string TempName() {
 
 // Copies source to a new temporary name in folder; *temp receives the name. The copy refuses a name that
 // is taken, so whatever a failed copy left at the name is a partial copy of ours and is removed.
-bool CopyToTemporary(const std::string& source, const std::string& folder, const CopyPump& pump,
-                     std::string* temp, DWORD* code) {
+SysResult CopyToTemporary(const std::string& source, const std::string& folder, const CopyPump& pump,
+                          std::string* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp = folder + TempName();
-    if (CopyWithPump(source, *temp, pump, COPY_FILE_FAIL_IF_EXISTS)) return true;
-    *code = ::GetLastError();
-    if (IsExistsError(*code)) continue;  // a name taken by someone else: try the next
+    if (CopyWithPump(source, *temp, pump, COPY_FILE_FAIL_IF_EXISTS)) return {};
+    const DWORD code = ::GetLastError();
+    if (IsExistsError(code)) continue;  // a name taken by someone else: try the next
     RemoveFile(*temp);
-    return false;
+    return SysFailure(code);
   }
-  *code = ERROR_FILE_EXISTS;
-  return false;
+  return SysFailure(ERROR_FILE_EXISTS);
 }
 
 }  // namespace
 
-bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
-                       unsigned long* error) {
+SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump) {
   // The copy goes to a new name beside the target and takes the target's name only once it is complete:
   // a run stopped in the middle (killed, power gone) leaves no partial file under the name, which a later
   // Update would keep as installed.
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   std::string temp;
-  DWORD code = 0;
-  if (!CopyToTemporary(source, folder, pump, &temp, &code)) return Fail(error, code);
+  const SysResult copied = CopyToTemporary(source, folder, pump, &temp);
+  if (!copied) return copied;
 
   // Most targets are new: the rename without replacing succeeds at once (asking the file system first
   // whether the target exists would cost a fifth of a small file's copy under Wine).
-  if (::MoveFileExA(temp.c_str(), target.c_str(), 0)) return true;
-  code = ::GetLastError();
+  if (::MoveFileExA(temp.c_str(), target.c_str(), 0)) return {};
+  DWORD code = ::GetLastError();
   if (IsExistsError(code)) {
     const DWORD existing = ::GetFileAttributesA(target.c_str());
     // The system's own copy refuses to overwrite a read-only or hidden file; a rename over it would not,
@@ -171,53 +169,48 @@ bool CopyFileReplacing(const std::string& source, const std::string& target, con
     } else if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
       code = ERROR_ACCESS_DENIED;
     } else if (::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      return true;
+      return {};
     } else {
       code = ::GetLastError();
     }
   }
   RemoveFile(temp);
-  return Fail(error, code);
+  return SysFailure(code);
 }
 
 namespace {
 
 bool IsMissingError(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-Removal Failed(unsigned long* error, DWORD code) {
-  if (error) *error = code;
-  return Removal::Failed;
-}
-
 }  // namespace
 
-Removal RemoveNamedFile(const std::string& path, unsigned long* error) {
+SysValue<Removal> RemoveNamedFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = ::GetLastError();
-    return IsMissingError(code) ? Removal::Absent : Failed(error, code);
+    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Failed(error, ERROR_ACCESS_DENIED);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return SysFailure(ERROR_ACCESS_DENIED, Removal::Failed);
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) ::SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (::DeleteFileA(path.c_str())) return Removal::Removed;
+  if (::DeleteFileA(path.c_str())) return SysSuccess(Removal::Removed);
   const DWORD code = ::GetLastError();
   // In use, say: it stays, and stays as it was.
   if (readOnly) ::SetFileAttributesA(path.c_str(), attributes);
-  return Failed(error, code);
+  return SysFailure(code, Removal::Failed);
 }
 
-Removal RemoveEmptyFolder(const std::string& path, unsigned long* error) {
+SysValue<Removal> RemoveEmptyFolder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = ::GetLastError();
-    return IsMissingError(code) ? Removal::Absent : Failed(error, code);
+    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
   }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failed(error, ERROR_DIRECTORY);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return SysFailure(ERROR_DIRECTORY, Removal::Failed);
   // The system removes a folder only when it is empty: nothing in it is ever deleted here.
-  if (::RemoveDirectoryA(path.c_str())) return Removal::Removed;
+  if (::RemoveDirectoryA(path.c_str())) return SysSuccess(Removal::Removed);
   const DWORD code = ::GetLastError();
-  return code == ERROR_DIR_NOT_EMPTY ? Removal::Kept : Failed(error, code);
+  return code == ERROR_DIR_NOT_EMPTY ? SysSuccess(Removal::Kept) : SysFailure(code, Removal::Failed);
 }
 
 std::string InOutErrorText(unsigned long code) {
@@ -264,3 +257,5 @@ std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path) {
   }
   return std::make_unique<FileByteSource>(std::move(file));
 }
+
+}  // namespace utils

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "core/Manifest.h"
+#include "utils/vl_result.h"
+
+namespace utils {
 
 // True when path names an existing directory. The path is taken exactly as given: with a trailing
 // backslash, as a bare drive root, or with wildcard characters it names no directory and the result is
@@ -17,11 +20,11 @@ bool DirExists(const std::string& path);
 // True when path names an existing file that is not a directory.
 bool FileExists(const std::string& path);
 
-// Creates every missing directory of path, outermost first; the path may end with a backslash. True when
-// all of them exist at the end (or the path is empty); false at the first directory that could not be
-// created, or when a name in the path is longer than 255 characters. Directories created before a failure
-// stay.
-bool MakeDirPath(std::string path);
+// Creates every missing directory of path, outermost first; the path may end with a backslash. Succeeds
+// when all of them exist at the end (or the path is empty). Fails at the first directory that could not be
+// created, with the system's code for it, or with ERROR_FILENAME_EXCED_RANGE when a name in the path is
+// longer than 255 characters. Directories created before a failure stay.
+SysResult MakeDirPath(std::string path);
 
 // Called during a long copy, for every chunk the system copies, so that a window can repaint; it keeps
 // its own pace.
@@ -31,10 +34,9 @@ using CopyPump = std::function<void()>;
 // target's name only once the copy is complete: a failed copy (disk full, source gone) leaves an existing
 // target as it was, and a copy cut short (the process killed) leaves nothing under the target's name. A
 // read-only, hidden or locked target is not replaced. Attributes and time stamps are those the system's
-// copy gives. On failure returns false with the system's error code in *error (when given); no temporary
-// file is left behind.
-bool CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
-                       unsigned long* error = nullptr);
+// copy gives. A failure carries the system's error code (ERROR_ACCESS_DENIED for a read-only, hidden or
+// directory target); no temporary file is left behind.
+SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump);
 
 // What became of a file or folder that was to go.
 enum class Removal {
@@ -45,13 +47,13 @@ enum class Removal {
 };
 
 // Deletes the file path names, clearing a read-only attribute first (the attributes are put back when it
-// cannot go). A folder at path is never touched (Failed). On Failed, *error (when given) receives the
-// system's code.
-Removal RemoveNamedFile(const std::string& path, unsigned long* error = nullptr);
+// cannot go). A folder at path is never touched (Failed, ERROR_ACCESS_DENIED). The value is the outcome;
+// the code is the system's for Failed and ERROR_SUCCESS for every other outcome.
+SysValue<Removal> RemoveNamedFile(const std::string& path);
 
 // Removes the folder path names only when it is empty (Kept otherwise); never anything inside it. A file
-// at path is Failed.
-Removal RemoveEmptyFolder(const std::string& path, unsigned long* error = nullptr);
+// at path is Failed (ERROR_DIRECTORY). Outcome and code as for RemoveNamedFile.
+SysValue<Removal> RemoveEmptyFolder(const std::string& path);
 
 // An I/O fault of the installer's own files, with the runtime's text for the error ("File not found").
 class InOutError : public std::runtime_error {
@@ -68,3 +70,5 @@ std::string InOutErrorText(unsigned long code);
 
 // Opens a file for reading only; throws InOutError when it cannot be opened. Reads throw InOutError too.
 std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path);
+
+}  // namespace utils

@@ -11,7 +11,10 @@
 
 #include "core/PathText.h"
 #include "toolkit/Handles.h"
+#include "toolkit/Registry.h"
 #include "utils/vl_win.h"
+
+namespace utils {
 
 namespace {
 
@@ -20,22 +23,9 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 // The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
 // An expandable value comes back expanded.
 std::string ReadShellFolderValue(HKEY root, const char* name) {
-  // The value may grow between the size query and the read; try again rather than trust the first size.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD size = 0;
-    if (::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
-        ERROR_SUCCESS) {
-      return {};
-    }
-    std::vector<char> buffer(size + 1, '\0');
-    DWORD got = size;
-    const LONG rc =
-        ::RegGetValueA(root, kShellFoldersKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &got);
-    if (rc == ERROR_MORE_DATA) continue;
-    if (rc != ERROR_SUCCESS) return {};
-    return std::string(buffer.data());  // the system terminates what it returns
-  }
-  return {};
+  tk::RegistryReader reader;
+  if (!reader.OpenKeyReadOnly(root, kShellFoldersKey)) return {};
+  return reader.ReadExpandedString(name);
 }
 
 std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
@@ -53,11 +43,6 @@ std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
 DWORD ErrorCodeOf(HRESULT result) {
   if (HRESULT_FACILITY(result) == FACILITY_WIN32) return HRESULT_CODE(result);
   return static_cast<DWORD>(result);
-}
-
-bool Fail(DWORD* error, DWORD code) {
-  if (error) *error = code;
-  return false;
 }
 
 [[noreturn]] void ThrowUnavailable(HRESULT result) {
@@ -101,8 +86,8 @@ std::vector<wchar_t> WidePath(const std::string& path) {
 
 }  // namespace
 
-bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
-                    const std::string& arguments, const std::string& description, DWORD* error) {
+SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                         const std::string& arguments, const std::string& description) {
   tk::ComPtr<IShellLinkA> link;
   tk::ComPtr<IPersistFile> file;
   MakeLink(link, file);
@@ -114,28 +99,33 @@ bool CreateShortcut(const std::string& target, const std::string& shortcutFile, 
       FAILED(result = link->SetWorkingDirectory(workingDir.c_str())) ||
       FAILED(result = link->SetDescription(description.c_str())) ||
       FAILED(result = link->SetArguments(arguments.c_str()))) {
-    return Fail(error, ErrorCodeOf(result));
+    return SysFailure(ErrorCodeOf(result));
   }
 
   std::vector<wchar_t> widePath = WidePath(shortcutFile);
-  if (widePath.empty()) return Fail(error, ::GetLastError());
+  if (widePath.empty()) return SysFailure(::GetLastError());
   // Not remembered: the object is thrown away right after, and must not keep the file as its own.
   result = file->Save(widePath.data(), FALSE);
-  if (FAILED(result)) return Fail(error, ErrorCodeOf(result));
-  return true;
+  if (FAILED(result)) return SysFailure(ErrorCodeOf(result));
+  return {};
 }
 
-bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target) {
+SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
   tk::ComPtr<IShellLinkA> link;
   tk::ComPtr<IPersistFile> file;
   MakeLink(link, file);
   const std::vector<wchar_t> widePath = WidePath(shortcutFile);
-  if (widePath.empty() || FAILED(file->Load(widePath.data(), STGM_READ))) return false;
+  if (widePath.empty()) return SysFailure(::GetLastError(), std::string());
+  HRESULT result = file->Load(widePath.data(), STGM_READ);
+  if (FAILED(result)) return SysFailure(ErrorCodeOf(result), std::string());
   // The raw path as saved: no search for a moved target, no expansion of environment strings.
   char path[MAX_PATH * 4] = {};
-  if (link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH) != S_OK) return false;
-  *target = path;
-  return true;
+  result = link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH);
+  // S_FALSE: the shortcut opens something that is not a file (a printer, a Control Panel item).
+  if (result != S_OK) {
+    return SysFailure(FAILED(result) ? ErrorCodeOf(result) : static_cast<DWORD>(ERROR_PATH_NOT_FOUND), std::string());
+  }
+  return SysSuccess(std::string(path));
 }
 
 bool ShellDesktopRunning() { return ::GetShellWindow() != nullptr; }
@@ -188,26 +178,19 @@ tk::ComPtr<IShellDispatch2> DesktopShellDispatch() {
 
 }  // namespace
 
-ShellStart StartFromDesktopShell(const std::string& program, const std::string& workingDir, int showCommand,
-                                 DWORD* error) {
+SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std::string& workingDir,
+                                           int showCommand) {
   const tk::ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
-  if (!shell) return ShellStart::NoDesktop;
+  if (!shell) return SysSuccess(ShellStart::NoDesktop);
   if (::GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    Fail(error, ::GetLastError());
-    return ShellStart::Failed;
+    return SysFailure(::GetLastError(), ShellStart::Failed);
   }
   const std::vector<wchar_t> wideProgram = WidePath(program);
   const std::vector<wchar_t> wideDir = WidePath(workingDir);
-  if (wideProgram.empty() || wideDir.empty()) {
-    Fail(error, ERROR_NO_UNICODE_TRANSLATION);
-    return ShellStart::Failed;
-  }
+  if (wideProgram.empty() || wideDir.empty()) return SysFailure(ERROR_NO_UNICODE_TRANSLATION, ShellStart::Failed);
   const tk::BStr file(::SysAllocString(wideProgram.data()));
   const tk::BStr dir(::SysAllocString(wideDir.data()));
-  if (!file || !dir) {
-    Fail(error, ERROR_OUTOFMEMORY);
-    return ShellStart::Failed;
-  }
+  if (!file || !dir) return SysFailure(ERROR_OUTOFMEMORY, ShellStart::Failed);
   VARIANT none;  // no arguments, the default verb
   ::VariantInit(&none);
   VARIANT folder;
@@ -222,9 +205,8 @@ ShellStart StartFromDesktopShell(const std::string& program, const std::string& 
   DWORD shellProcess = 0;
   if (::GetWindowThreadProcessId(::GetShellWindow(), &shellProcess)) ::AllowSetForegroundWindow(shellProcess);
   const HRESULT result = shell->ShellExecute(file.Get(), none, folder, none, show);
-  if (FAILED(result)) {
-    Fail(error, ErrorCodeOf(result));
-    return ShellStart::Failed;
-  }
-  return ShellStart::Started;
+  if (FAILED(result)) return SysFailure(ErrorCodeOf(result), ShellStart::Failed);
+  return SysSuccess(ShellStart::Started);
 }
+
+}  // namespace utils

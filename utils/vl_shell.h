@@ -6,6 +6,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "utils/vl_result.h"
+
+namespace utils {
+
+// The folder functions answer with a text and no code: an empty text means the system names no such folder,
+// and no error code would tell the caller more than that.
+
 // The current user's desktop folder, ending with a backslash. Taken from the user's "Shell Folders"
 // registry value "Desktop"; when that is missing or empty, from the shell itself. Empty when neither
 // names a folder: the caller must not build paths on it.
@@ -36,17 +43,17 @@ class ShellLinkError : public std::runtime_error {
 // it opens target, started in workingDir with arguments, and shows description as its comment; icon, hot
 // key and show command stay at the shell's defaults. The folder must exist. Needs COM initialised on the
 // calling thread.
-// Returns true when the file was saved. On false, *error (when given) receives the system error code of
-// the failure (a code for SysErrorText: the Win32 code inside the shell's HRESULT, or the HRESULT itself
-// when it carries none).
+// Succeeds when the file was saved. A failure carries the system error code (a code for SysErrorText: the
+// Win32 code inside the shell's HRESULT, or the HRESULT itself when it carries none).
 // Throws ShellLinkError when the link object or its IShellLinkA / IPersistFile interface is unavailable.
-bool CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
-                    const std::string& arguments, const std::string& description, DWORD* error = nullptr);
+SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                         const std::string& arguments, const std::string& description);
 
-// The path a shortcut file opens, as saved in it (no search for a moved target). False, with *target left
-// as it was, when the file cannot be read as a shortcut or names no path. Needs COM on the calling thread;
-// throws ShellLinkError when the link object is unavailable.
-bool ReadShortcutTarget(const std::string& shortcutFile, std::string* target);
+// The path a shortcut file opens, as saved in it (no search for a moved target). Fails, with an empty
+// value, when the file cannot be read as a shortcut (the shell's code, as for CreateShortcut) or names no
+// path (ERROR_PATH_NOT_FOUND). Needs COM on the calling thread; throws ShellLinkError when the link object
+// is unavailable.
+SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile);
 
 // Whether a shell (Explorer, as a rule) runs this session's desktop.
 bool ShellDesktopRunning();
@@ -61,7 +68,10 @@ enum class ShellStart {
 // Asks the shell's desktop to start program (a full path) in workingDir, shown as showCommand (SW_...), as
 // a double click on it would: the program runs with the rights of the signed-in user rather than this
 // process's. The shell starts it on its own, so a missing program is looked for first: the shell would
-// tell the user in a box of its own and report success to us. On Failed, *error (when given) receives the
-// system error code (a code for SysErrorText). Needs COM initialised on the calling thread.
-ShellStart StartFromDesktopShell(const std::string& program, const std::string& workingDir, int showCommand,
-                                 DWORD* error = nullptr);
+// tell the user in a box of its own and report success to us. The value is how it ended; with Failed the
+// code is the system's (a code for SysErrorText), with Started and NoDesktop it is ERROR_SUCCESS. Needs COM
+// initialised on the calling thread.
+SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std::string& workingDir,
+                                           int showCommand);
+
+}  // namespace utils

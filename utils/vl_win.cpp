@@ -5,7 +5,9 @@
 
 #include "toolkit/Handles.h"
 
-bool RunProgram(const std::string& commandLine, const std::string& currentDir, bool wait, WORD showCommand) {
+namespace utils {
+
+SysResult RunProgram(const std::string& commandLine, const std::string& currentDir, bool wait, WORD showCommand) {
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -16,12 +18,12 @@ bool RunProgram(const std::string& commandLine, const std::string& currentDir, b
   line.push_back('\0');
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS,
                         nullptr, currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info)) {
-    return false;  // the caller reads GetLastError(); nothing here may touch it
+    return SysFailure(::GetLastError());
   }
   const tk::KernelHandle process(info.hProcess);
   const tk::KernelHandle thread(info.hThread);
   if (wait) ::WaitForSingleObject(process.Get(), INFINITE);
-  return true;
+  return {};
 }
 
 namespace {
@@ -108,3 +110,5 @@ core::Elevation ProcessElevation() {
   }
   return core::Elevation::Unknown;
 }
+
+}  // namespace utils

@@ -6,6 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/Driver.h"
+#include "utils/vl_win.h"
+
+using utils::CopyFileReplacing;
+using utils::DirExists;
+using utils::FileExists;
+using utils::InOutError;
+using utils::MakeDirPath;
+using utils::OpenReadOnly;
+using utils::Removal;
+using utils::RemoveEmptyFolder;
+using utils::RemoveNamedFile;
+using utils::SysErrorText;
+using utils::SysResult;
+using utils::SysValue;
 
 namespace {
 
@@ -52,15 +66,20 @@ TEST(MakeDirPath, CreatesEveryMissingLevel) {
 TEST(MakeDirPath, StopsAtTheFirstFailureKeepingWhatWasMade) {
   e2e::TempDir tmp;
   ASSERT_TRUE(e2e::WriteFile(tmp.Join("a\\file"), "x"));
-  EXPECT_FALSE(MakeDirPath(tmp.Join("a\\file\\b\\c"))) << "a file stands where a directory must go";
+  const SysResult blocked = MakeDirPath(tmp.Join("a\\file\\b\\c"));
+  EXPECT_FALSE(blocked) << "a file stands where a directory must go";
+  EXPECT_NE(blocked.code, static_cast<DWORD>(ERROR_SUCCESS)) << "a failure without the system's code";
   EXPECT_TRUE(e2e::DirExists(tmp.Join("a")));
   EXPECT_FALSE(e2e::DirExists(tmp.Join("a\\file\\b")));
 
-  EXPECT_FALSE(MakeDirPath(tmp.Join("x\\" + Repeat('n', 256) + "\\y")))
-      << "a name longer than 255 characters cannot have been created";
+  const SysResult tooLong = MakeDirPath(tmp.Join("x\\" + Repeat('n', 256) + "\\y"));
+  EXPECT_FALSE(tooLong) << "a name longer than 255 characters cannot have been created";
+  EXPECT_EQ(tooLong.code, static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE)) << SysErrorText(tooLong.code);
   EXPECT_TRUE(e2e::DirExists(tmp.Join("x"))) << "the levels before the long name are made";
 
-  EXPECT_FALSE(MakeDirPath(tmp.Join("bad*name\\z"))) << "an invalid name";
+  const SysResult invalid = MakeDirPath(tmp.Join("bad*name\\z"));
+  EXPECT_FALSE(invalid) << "an invalid name";
+  EXPECT_NE(invalid.code, static_cast<DWORD>(ERROR_SUCCESS)) << "a failure without the system's code";
 }
 
 TEST(FileExists, IsTrueForFilesOnly) {
@@ -77,8 +96,8 @@ class CopyFileReplacingTest : public ::testing::Test {
     ASSERT_TRUE(e2e::WriteFile(src.Join("new.dat"), "new content"));
     ASSERT_TRUE(e2e::WriteFile(dst.Join("old.dat"), "old content"));
   }
-  bool Copy(const std::string& from, const std::string& to, unsigned long* error = nullptr) {
-    return CopyFileReplacing(src.Join(from), dst.Join(to), [] {}, error);
+  SysResult Copy(const std::string& from, const std::string& to) {
+    return CopyFileReplacing(src.Join(from), dst.Join(to), [] {});
   }
   std::string Content(const std::string& name) { return e2e::ReadFile(dst.Join(name)).value_or("<missing>"); }
 
@@ -106,16 +125,17 @@ TEST_F(CopyFileReplacingTest, KeepsTheSourcesTimeStamp) {
 }
 
 TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
-  unsigned long error = 0;
-  EXPECT_FALSE(Copy("missing.dat", "old.dat", &error));
-  EXPECT_EQ(error, static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
+  const SysResult missing = Copy("missing.dat", "old.dat");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.code, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Content("old.dat"), "old content");
 
   // The system's own copy refuses these too.
   for (const DWORD attribute : {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN}) {
     ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), attribute));
-    EXPECT_FALSE(Copy("new.dat", "old.dat", &error)) << "a file with attribute " << attribute << " was replaced";
-    EXPECT_EQ(error, static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+    const SysResult refused = Copy("new.dat", "old.dat");
+    EXPECT_FALSE(refused) << "a file with attribute " << attribute << " was replaced";
+    EXPECT_EQ(refused.code, static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(Content("old.dat"), "old content");
     ASSERT_TRUE(SetFileAttributesA(dst.Join("old.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
   }
@@ -139,6 +159,57 @@ TEST_F(CopyFileReplacingTest, AReadOnlySourceReplacesAndLeavesNothingBehind) {
   EXPECT_TRUE(Copy("new.dat", "old.dat"));
   EXPECT_EQ(Content("old.dat"), "new content");
   EXPECT_EQ(e2e::ListFolder(dst.Path()), std::vector<std::string>{"old.dat"});
+}
+
+TEST(Removal, TellsTheOutcomeAndTheSystemsCodeOfAFailure) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("file"), "x"));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("read-only"), "x"));
+  ASSERT_TRUE(SetFileAttributesA(tmp.Join("read-only").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("empty")));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("full\\mine"), "x"));
+  using Remove = SysValue<Removal> (*)(const std::string&);
+  const struct {
+    const char* what;
+    Remove remove;
+    std::string path;
+    Removal outcome;
+    DWORD code;
+    bool remains;
+  } cases[] = {
+      {"a file", RemoveNamedFile, tmp.Join("file"), Removal::Removed, ERROR_SUCCESS, false},
+      {"a read-only file", RemoveNamedFile, tmp.Join("read-only"), Removal::Removed, ERROR_SUCCESS, false},
+      {"a missing file", RemoveNamedFile, tmp.Join("missing"), Removal::Absent, ERROR_SUCCESS, false},
+      {"a folder named as a file", RemoveNamedFile, tmp.Join("empty"), Removal::Failed, ERROR_ACCESS_DENIED, true},
+      {"a folder with a file", RemoveEmptyFolder, tmp.Join("full"), Removal::Kept, ERROR_SUCCESS, true},
+      {"a file named as a folder", RemoveEmptyFolder, tmp.Join("full\\mine"), Removal::Failed, ERROR_DIRECTORY, true},
+      {"an empty folder", RemoveEmptyFolder, tmp.Join("empty"), Removal::Removed, ERROR_SUCCESS, false},
+      {"a missing folder", RemoveEmptyFolder, tmp.Join("missing"), Removal::Absent, ERROR_SUCCESS, false},
+  };
+  for (const auto& c : cases) {
+    const SysValue<Removal> result = c.remove(c.path);
+    EXPECT_EQ(result.value, c.outcome) << "case: " << c.what;
+    EXPECT_EQ(result.code, c.code) << "case: " << c.what << ": " << SysErrorText(result.code);
+    EXPECT_EQ(result.Ok(), c.outcome != Removal::Failed) << "case: " << c.what;
+    EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES, c.remains) << "case: " << c.what;
+  }
+}
+
+TEST(Removal, AFileInUseStaysAsItWasWithTheSystemsCode) {
+  e2e::TempDir tmp;
+  const std::string path = tmp.Join("in use");
+  ASSERT_TRUE(e2e::WriteFile(path, "x"));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  const DWORD before = GetFileAttributesA(path.c_str());
+  // Held open without sharing, as a running program holds its file.
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const SysValue<Removal> result = RemoveNamedFile(path);
+  CloseHandle(held);
+  EXPECT_EQ(result.value, Removal::Failed);
+  EXPECT_NE(result.code, static_cast<DWORD>(ERROR_SUCCESS)) << "a failure without the system's code";
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), before) << "the read-only attribute was not put back";
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 TEST(OpenReadOnly, ReportsTheRuntimeTextOfTheError) {

@@ -10,6 +10,10 @@
 #include "tests/win/RunTestSupport.h"
 #include "utils/vl_file.h"
 
+using run::InstallRun;
+using run::SetupMode;
+using utils::InOutError;
+
 namespace {
 
 using testsupport::Join;

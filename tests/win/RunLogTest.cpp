@@ -5,6 +5,11 @@
 
 #include "tests/e2e/Driver.h"
 
+using run::LocalTimeText;
+using run::RunLog;
+using run::RunSink;
+using run::SinkPair;
+
 namespace {
 
 std::string Content(const std::string& path) { return e2e::ReadFile(path).value_or("<missing>"); }

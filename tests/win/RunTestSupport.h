@@ -12,7 +12,7 @@
 namespace testsupport {
 
 // Records the log lines, the bar and the breaths of a run; onBreathe lets a test act in the middle of one.
-class RecordingSink : public RunSink {
+class RecordingSink : public run::RunSink {
  public:
   std::vector<std::string> log;
   int progressMax = -1;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using run::SetupLock;
+
 namespace {
 
 TEST(SetupLock, OneHolderAtATime) {

@@ -14,6 +14,19 @@
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"
 
+using utils::CreateShortcut;
+using utils::GetCommonDesktopDir;
+using utils::GetCommonProgramsDir;
+using utils::GetDesktopDir;
+using utils::GetProgramsDir;
+using utils::ReadShortcutTarget;
+using utils::ShellLinkError;
+using utils::ShellStart;
+using utils::StartFromDesktopShell;
+using utils::SysErrorText;
+using utils::SysResult;
+using utils::SysValue;
+
 namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
@@ -96,9 +109,8 @@ TEST_F(Shortcut, WritesEveryPropertyAndReadsBack) {
   };
   for (const Case& c : cases) {
     const std::string file = dir.Join(c.file);
-    DWORD error = 12345;
-    ASSERT_TRUE(CreateShortcut(target, file, workingDir, c.arguments, c.description, &error))
-        << "case: " << c.file << ", error " << error << ": " << SysErrorText(error);
+    const SysResult made = CreateShortcut(target, file, workingDir, c.arguments, c.description);
+    ASSERT_TRUE(made) << "case: " << c.file << ", error " << made.code << ": " << SysErrorText(made.code);
     const testsupport::ShortcutFields read = testsupport::ReadShortcut(file);
     ASSERT_TRUE(SUCCEEDED(read.loaded)) << "case: " << c.file << ": " << testsupport::Describe(read);
     EXPECT_EQ(read.path, target) << "case: " << c.file;
@@ -118,9 +130,8 @@ TEST_F(Shortcut, ReplacesAnExistingFile) {
   ASSERT_TRUE(e2e::WriteFile(junk, std::string(4096, 'x')));
 
   for (const std::string& existing : {file, junk}) {
-    DWORD error = 0;
-    ASSERT_TRUE(CreateShortcut(target, existing, workingDir, "", "Tarnwick", &error))
-        << "over " << existing << ": " << SysErrorText(error);
+    const SysResult made = CreateShortcut(target, existing, workingDir, "", "Tarnwick");
+    ASSERT_TRUE(made) << "over " << existing << ": " << SysErrorText(made.code);
     const testsupport::ShortcutFields read = testsupport::ReadShortcut(existing);
     EXPECT_EQ(read.path, target) << "over " << existing << ": " << testsupport::Describe(read);
     EXPECT_EQ(read.workingDir, workingDir) << "over " << existing;
@@ -131,10 +142,27 @@ TEST_F(Shortcut, ReplacesAnExistingFile) {
 
 TEST_F(Shortcut, IntoAMissingFolderReportsTheSystemsError) {
   const std::string file = dir.Join("No Such Group\\Tarnwick.lnk");
-  DWORD error = 0;
-  EXPECT_FALSE(CreateShortcut(target, file, workingDir, "", "Tarnwick", &error)) << file;
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << SysErrorText(error);
+  const SysResult made = CreateShortcut(target, file, workingDir, "", "Tarnwick");
+  EXPECT_FALSE(made) << file;
+  EXPECT_EQ(made.code, static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << SysErrorText(made.code);
   EXPECT_FALSE(e2e::FileExists(file)) << file;
+}
+
+TEST_F(Shortcut, ReadsBackTheTargetOrSaysWhyNot) {
+  const std::string file = dir.Join("Tarnwick.lnk");
+  ASSERT_TRUE(CreateShortcut(target, file, workingDir, "", "Tarnwick"));
+  const SysValue<std::string> read = ReadShortcutTarget(file);
+  ASSERT_TRUE(read) << SysErrorText(read.code);
+  EXPECT_EQ(read.value, target);
+
+  const std::string junk = dir.Join("junk.lnk");
+  ASSERT_TRUE(e2e::WriteFile(junk, std::string(4096, 'x')));
+  for (const std::string& unreadable : {junk, dir.Join("missing.lnk")}) {
+    const SysValue<std::string> failed = ReadShortcutTarget(unreadable);
+    EXPECT_FALSE(failed) << unreadable << " read as a shortcut to " << failed.value;
+    EXPECT_NE(failed.code, static_cast<DWORD>(ERROR_SUCCESS)) << unreadable << ": a failure without a code";
+    EXPECT_EQ(failed.value, "") << unreadable;
+  }
 }
 
 TEST_F(Shortcut, FileNameInTheAnsiCodePageKeepsItsCharacters) {
@@ -161,7 +189,7 @@ TEST(ShortcutWithoutCom, ThrowsWithTheReason) {
   bool threw = false;
   std::thread worker([&] {
     try {
-      CreateShortcut("C:\\x.exe", dir.Join("x.lnk"), "C:\\", "", "x");
+      static_cast<void>(CreateShortcut("C:\\x.exe", dir.Join("x.lnk"), "C:\\", "", "x"));
     } catch (const ShellLinkError& e) {
       threw = true;
       what = e.what();
@@ -188,23 +216,22 @@ TEST(ShellStart, TheDesktopStartsTheProgramInTheWorkingDirectoryOrSaysWhyNot) {
 
   // A missing program is refused before the shell is asked; the desktop may take a moment to answer after
   // the session's start.
-  DWORD error = 0;
-  ShellStart missing = ShellStart::NoDesktop;
+  SysValue<ShellStart> missing;
+  missing.value = ShellStart::NoDesktop;
   const auto answered = [&] {
-    missing = StartFromDesktopShell(program, folder, SW_SHOWNORMAL, &error);
-    return missing != ShellStart::NoDesktop;
+    missing = StartFromDesktopShell(program, folder, SW_SHOWNORMAL);
+    return missing.value != ShellStart::NoDesktop;
   };
   e2e::WaitUntil(answered, 5000);
-  if (missing == ShellStart::NoDesktop) GTEST_SKIP() << "no shell desktop answers on this system";
-  EXPECT_EQ(missing, ShellStart::Failed);
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << SysErrorText(error);
+  if (missing.value == ShellStart::NoDesktop) GTEST_SKIP() << "no shell desktop answers on this system";
+  EXPECT_EQ(missing.value, ShellStart::Failed);
+  EXPECT_EQ(missing.code, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << SysErrorText(missing.code);
 
   const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
   ASSERT_TRUE(marker.has_value()) << "stand-in program not built";
   ASSERT_TRUE(e2e::WriteFile(program, *marker));
-  error = 0;
-  ASSERT_EQ(StartFromDesktopShell(program, folder, SW_SHOWMINNOACTIVE, &error), ShellStart::Started)
-      << SysErrorText(error);
+  const SysValue<ShellStart> started = StartFromDesktopShell(program, folder, SW_SHOWMINNOACTIVE);
+  ASSERT_EQ(started.value, ShellStart::Started) << SysErrorText(started.code);
   ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
       << "the shell did not start the program";
   const auto record = testsupport::ReadStartRecord(program);

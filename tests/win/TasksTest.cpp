@@ -10,6 +10,14 @@
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"
 
+using run::RunTasks;
+using run::ShortcutFolders;
+using run::StartConditions;
+using run::StartInstalledProgram;
+using run::TaskReport;
+using run::TaskSet;
+using utils::SysErrorText;
+
 namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);

@@ -143,6 +143,41 @@ TEST_F(ToolkitTest, RegistryReaderReadsStringsAndNothingElse) {
   e2e::DeleteUserKey(key);
 }
 
+TEST_F(ToolkitTest, RegistryReaderExpandsEnvironmentStringsOnlyWhenAsked) {
+  const std::string key = "Software\\Velmor\\TarnwickToolkitTest";
+  ASSERT_TRUE(e2e::DeleteUserKey(key));
+  const std::string stored = "%SystemDrive%\\Tarnwick Test";
+  ASSERT_EQ(::RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Folder", REG_EXPAND_SZ, stored.c_str(),
+                              static_cast<DWORD>(stored.size() + 1)),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(e2e::SetUserString(key, "Plain", "C:\\Apps"));
+  ASSERT_TRUE(e2e::SetUserDword(key, "Number", 7));
+  tk::RegistryReader reader;
+  ASSERT_TRUE(reader.OpenKeyReadOnly(HKEY_CURRENT_USER, key));
+  const struct {
+    const char* name;
+    std::string raw, expanded;
+  } cases[] = {
+      {"Folder", stored, "C:\\Tarnwick Test"},
+      {"Plain", "C:\\Apps", "C:\\Apps"},
+      {"Number", "", ""},
+      {"Missing", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reader.ReadString(c.name), c.raw) << "value " << c.name << " as stored";
+    EXPECT_EQ(reader.ReadExpandedString(c.name), c.expanded) << "value " << c.name << " expanded";
+  }
+  e2e::DeleteUserKey(key);
+}
+
+TEST_F(ToolkitTest, TheTitleIsTheProgramFilesNameWithoutItsExtension) {
+  const std::string path = tk::ModuleFileName();
+  const std::string name = "\\win_toolkit_tests.exe";
+  ASSERT_GT(path.size(), name.size()) << path;
+  EXPECT_EQ(path.substr(path.size() - name.size()), name) << path;
+  EXPECT_EQ(tk::Application().Title(), "win_toolkit_tests");
+}
+
 TEST_F(ToolkitTest, LabelsPaintTheirWholeTextOverTheBackground) {
   tk::Label label;
   tk::Label::CreateArgs args;

@@ -11,6 +11,11 @@
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"
 
+using run::kSetupErrorsWarning;
+using run::RunUnattended;
+using run::UnattendedJob;
+using utils::SysErrorText;
+
 namespace {
 
 

@@ -11,6 +11,13 @@
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_shell.h"
 
+using run::InstallRun;
+using run::RunTasks;
+using run::SetupMode;
+using run::ShortcutFolders;
+using run::UninstallRun;
+using utils::CreateShortcut;
+
 namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);

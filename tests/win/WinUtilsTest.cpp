@@ -9,6 +9,10 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
 
+using utils::RunProgram;
+using utils::SysErrorText;
+using utils::SysResult;
+
 namespace {
 
 // The stand-in program (MarkerProgram.cpp), built next to this test program.
@@ -29,16 +33,17 @@ class RunProgramTest : public ::testing::Test {
 };
 
 TEST_F(RunProgramTest, MissingProgramFailsWithFileNotFound) {
-  ::SetLastError(0);
-  EXPECT_FALSE(RunProgram("\"" + folder + "\\no such program.exe\"", folder, false, SW_SHOWNORMAL));
-  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  const SysResult started = RunProgram("\"" + folder + "\\no such program.exe\"", folder, false, SW_SHOWNORMAL);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(started.code, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << SysErrorText(started.code);
 }
 
 TEST_F(RunProgramTest, WaitsForTheProgramStartedInTheGivenFolderAsToldToShow) {
   // The stand-in writes its record only after the delay: a call that did not wait returns before it.
   const std::string commandLine = "\"" + program + "\" --delay=300 \"second argument\"";
   const std::string cwd = dir.Path();
-  ASSERT_TRUE(RunProgram(commandLine, cwd, true, SW_SHOWMINNOACTIVE)) << "error " << ::GetLastError();
+  const SysResult started = RunProgram(commandLine, cwd, true, SW_SHOWMINNOACTIVE);
+  ASSERT_TRUE(started) << "error " << started.code;
   const auto record = testsupport::ReadStartRecord(program);
   ASSERT_TRUE(record.has_value()) << "RunProgram returned before the program ended";
   EXPECT_EQ(record->cwd, cwd);
@@ -47,7 +52,8 @@ TEST_F(RunProgramTest, WaitsForTheProgramStartedInTheGivenFolderAsToldToShow) {
 }
 
 TEST_F(RunProgramTest, WithoutWaitStartsTheProgramAndReturns) {
-  ASSERT_TRUE(RunProgram("\"" + program + "\"", folder + "\\", false, SW_SHOWNORMAL)) << "error " << ::GetLastError();
+  const SysResult started = RunProgram("\"" + program + "\"", folder + "\\", false, SW_SHOWNORMAL);
+  ASSERT_TRUE(started) << "error " << started.code;
   ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
       << "the program never wrote its record";
   const auto record = testsupport::ReadStartRecord(program);
