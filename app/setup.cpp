@@ -22,6 +22,12 @@
 
 namespace app {
 
+using ui::DefaultDestination;
+using ui::Form1;
+using ui::Form3;
+using ui::TForm1;
+using ui::TForm3;
+
 namespace {
 
 // DLLs that Windows loads on demand (themes, shell extensions) must come from the system, never from the
@@ -189,8 +195,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     app.DestroyForms();
     app.onMessage = nullptr;
-    Form1 = nullptr;
-    Form3 = nullptr;
+    ui::Form1 = nullptr;
+    ui::Form3 = nullptr;
     app::globals::Finalize();
   }
   return exitCode;

@@ -3,6 +3,8 @@
 
 #include "core/ScopeExit.h"
 
+namespace ui {
+
 TGradient::TGradient() : steps_(16), color2_(core::clBlack), style_(gsVertical) {
   // Through the base's setter, as any later change of the start colour goes.
   SetColor(core::clWhite);
@@ -68,3 +70,5 @@ void TGradient::PaintCanvas(tk::Canvas& canvas) {
   }
   if (OnPaint) OnPaint(*this);
 }
+
+}  // namespace ui

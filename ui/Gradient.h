@@ -6,6 +6,8 @@
 #include "core/GradientGeometry.h"
 #include "toolkit/Graphics.h"
 
+namespace ui {
+
 // The band layouts, as the rest of the program names them.
 using core::TGradientStyle;
 using core::gsVertical;
@@ -50,3 +52,5 @@ class TGradient : public tk::PaintBox {
   TGradientStyle style_;
   tk::Canvas* canvas_ = nullptr;
 };
+
+}  // namespace ui

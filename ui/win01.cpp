@@ -9,6 +9,8 @@
 #include "toolkit/Registry.h"
 #include "ui/win03.h"
 
+namespace ui {
+
 using run::InstallRun;
 using run::kAnotherSetupRunning;
 using run::kEmptyDestinationMessage;
@@ -347,3 +349,5 @@ void TForm1::Breathe() {
   lastLook_ = now;
   tk::Application().ProcessMessages();
 }
+
+}  // namespace ui

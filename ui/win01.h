@@ -13,6 +13,8 @@
 #include "toolkit/Form.h"
 #include "ui/Gradient.h"
 
+namespace ui {
+
 // The destination the window starts with: the folder of the last run's path in the registry, else the
 // default "C:\Program Files\Tarnwick".
 std::string DefaultDestination();
@@ -77,3 +79,5 @@ class TForm1 : public tk::Form, private run::RunSink {
 };
 
 extern TForm1* Form1;
+
+}  // namespace ui

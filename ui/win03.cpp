@@ -6,6 +6,8 @@
 #include "resources/resource.h"
 #include "toolkit/Application.h"
 
+namespace ui {
+
 using run::AllUsersShortcutFolders;
 using run::RunTasks;
 using run::SetupMode;
@@ -83,3 +85,5 @@ void TForm3::FinishSetup(SetupMode mode, const std::string& destination) {
   RunTasks(tasks, DestPath, allUsers ? AllUsersShortcutFolders() : UserShortcutFolders(),
            [](const std::string& message) { tk::Application().ShowMessage(message); });
 }
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 #include "run/InstallRun.h"
 #include "run/Tasks.h"
 
+namespace ui {
+
 class TForm3 : public tk::Form {
  public:
   TForm3();
@@ -40,3 +42,5 @@ class TForm3 : public tk::Form {
 };
 
 extern TForm3* Form3;
+
+}  // namespace ui

@@ -16,6 +16,9 @@
 
 namespace {
 
+using ui::TForm1;
+using ui::TForm3;
+
 using testsupport::RectText;
 
 // A control or a label of a container, in the container's client coordinates.

@@ -21,6 +21,13 @@
 namespace {
 
 using core::GradientBand;
+using ui::TGradient;
+using ui::TGradientStyle;
+using ui::gsCircle;
+using ui::gsHorizontal;
+using ui::gsRectangle;
+using ui::gsSquare;
+using ui::gsVertical;
 using core::PlainColor;
 
 constexpr COLORREF kUntouched = RGB(1, 2, 3);  // what a surface holds before the gradient paints on it

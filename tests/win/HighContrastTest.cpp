@@ -21,6 +21,9 @@
 
 namespace {
 
+using ui::TForm1;
+using ui::TForm3;
+
 std::string Rgb(COLORREF c) {
   std::ostringstream s;
   s << "(" << int(GetRValue(c)) << ", " << int(GetGValue(c)) << ", " << int(GetBValue(c)) << ")";

@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   tk::TApplication& app = tk::Application();
   try {
     app.Initialize();
-    app.CreateForm<TForm1>()->Show(SW_SHOWMAXIMIZED);
+    app.CreateForm<ui::TForm1>()->Show(SW_SHOWMAXIMIZED);
     app.Run();
   } catch (const std::exception& e) {
     app.HandleException(e.what());
