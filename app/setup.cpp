@@ -128,9 +128,11 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
 int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args, run::RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
-  DWORD error = 0;
-  if (switches.log && !log.Open(*switches.log, &error)) {
-    app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + utils::SysErrorText(error));
+  if (switches.log) {
+    const utils::SysResult opened = log.Open(*switches.log);
+    if (!opened) {
+      app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + utils::SysErrorText(opened.code));
+    }
   }
   // The header goes out with the first line: a run's destination and mode, or the field's if a box comes first.
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());

@@ -3,14 +3,14 @@
 
 namespace run {
 
-bool RunLog::Open(const std::string& path, DWORD* error) {
+utils::SysResult RunLog::Open(const std::string& path) {
   // Others may read the log while the run goes on (a deployment tool shows it as it grows).
   file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file_ && error) *error = ::GetLastError();
+  const DWORD code = file_ ? ERROR_SUCCESS : ::GetLastError();
   lineOpen_ = false;
   date_ = LocalTimeText();
-  return file_.Valid();
+  return file_ ? utils::SysResult{} : utils::SysFailure(code);
 }
 
 void RunLog::SetHeader(const std::string& setupPath, const std::string& commandLine) {

@@ -7,6 +7,7 @@
 
 #include "run/InstallRun.h"
 #include "toolkit/Handles.h"
+#include "utils/vl_result.h"
 
 namespace run {
 
@@ -15,8 +16,8 @@ namespace run {
 // end in CR LF. Without an open file every call does nothing, so a client need not ask.
 class RunLog : public RunSink {
  public:
-  // Creates or replaces the file. False when it cannot be opened; *error then holds the system's code.
-  bool Open(const std::string& path, DWORD* error = nullptr);
+  // Creates or replaces the file; the result holds the system's code when it cannot be opened.
+  utils::SysResult Open(const std::string& path);
   bool IsOpen() const { return file_.Valid(); }
 
   // The header: "Date:" (when the file was opened), "Setup:", "Destination:", "Mode:" and "Command line:"

@@ -64,9 +64,9 @@ TEST(RunLog, TheHeaderGoesOutWithTheFirstLineAndALaterRunSaysWhereItGoes) {
 TEST(RunLog, WithoutAFileEverythingIsIgnored) {
   e2e::TempDir dir;
   RunLog log;
-  DWORD error = 0;
-  EXPECT_FALSE(log.Open(dir.Join("no such folder\\setup.log"), &error));
-  EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  const utils::SysResult opened = log.Open(dir.Join("no such folder\\setup.log"));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.code, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(log.IsOpen());
   log.Line("x");
   log.ItemBegins("y");
