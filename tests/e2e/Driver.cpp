@@ -14,60 +14,6 @@ namespace {
 
 constexpr DWORD kPollMs = 20;
 
-// Owns a FindFirstFileA search.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// Owns an open registry key.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY* Out() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-// Owns a device context from GetDC.
-class WindowDC {
-public:
-    explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDC()
-    {
-        if (dc_)
-            ReleaseDC(window_, dc_);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
 std::string DirectoryOf(const std::string& path)
 {
     const auto slash = path.find_last_of("\\/");
@@ -110,25 +56,6 @@ std::string Caption(HWND window)
 }
 
 }  // namespace
-
-Handle& Handle::operator=(Handle&& other) noexcept
-{
-    if (this != &other)
-        Reset(other.Release());
-    return *this;
-}
-
-HANDLE Handle::Release()
-{
-    return std::exchange(handle_, nullptr);
-}
-
-void Handle::Reset(HANDLE handle)
-{
-    if (handle_ && handle_ != INVALID_HANDLE_VALUE)
-        CloseHandle(handle_);
-    handle_ = handle;
-}
 
 std::string Visible(const std::string& text)
 {
@@ -194,8 +121,8 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     const std::string parent = DirectoryOf(path);
     if (!parent.empty() && parent.back() != ':' && !CreateDirectories(parent))
         return false;
-    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -210,9 +137,9 @@ bool WriteFile(const std::string& path, const std::string& bytes)
 
 std::optional<std::string> ReadFile(const std::string& path)
 {
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE)
+    if (!file)
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
@@ -255,7 +182,7 @@ bool RemoveTree(const std::string& path)
     // A junction is removed as a link; what it points to is not ours.
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAA entry;
-        FindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
+        tk::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
         if (find.Valid()) {
             do {
                 const std::string name = entry.cFileName;
@@ -348,7 +275,7 @@ bool SetupProcess::Start(const std::string& program, const std::string& argument
                  ErrorText(GetLastError());
         return false;
     }
-    Handle thread(info.hThread);
+    tk::KernelHandle thread(info.hThread);
     process_.Reset(info.hProcess);
     id_ = info.dwProcessId;
     return true;
@@ -551,7 +478,7 @@ COLORREF ScreenPixel(HWND window, int clientX, int clientY)
     POINT point = {clientX, clientY};
     if (!ClientToScreen(window, &point))
         return CLR_INVALID;
-    WindowDC screen(nullptr);
+    tk::WindowDC screen(nullptr);
     return screen.Get() ? GetPixel(screen.Get(), point.x, point.y) : CLR_INVALID;
 }
 
@@ -608,10 +535,11 @@ namespace {
 
 bool SetUserValue(const std::string& key, const std::string& name, DWORD type, const BYTE* data, DWORD size)
 {
-    RegKey opened;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.Out(),
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
                         nullptr) != ERROR_SUCCESS)
         return false;
+    const tk::RegKeyHandle opened(created);
     return RegSetValueExA(opened.Get(), name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
@@ -630,9 +558,10 @@ bool SetUserDword(const std::string& key, const std::string& name, DWORD value)
 
 std::optional<std::string> GetUserString(const std::string& key, const std::string& name)
 {
-    RegKey opened;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, opened.Out()) != ERROR_SUCCESS)
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
         return std::nullopt;
+    const tk::RegKeyHandle opened(raw);
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -650,12 +579,13 @@ std::optional<std::string> GetUserString(const std::string& key, const std::stri
 
 bool DeleteUserValue(const std::string& key, const std::string& name)
 {
-    RegKey opened;
-    LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, opened.Out());
+    HKEY raw = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &raw);
     if (result == ERROR_FILE_NOT_FOUND)
         return true;
     if (result != ERROR_SUCCESS)
         return false;
+    const tk::RegKeyHandle opened(raw);
     result = RegDeleteValueA(opened.Get(), name.c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
@@ -673,15 +603,14 @@ std::vector<std::string> ListFolder(const std::string& path)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
+    const tk::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &data));
+    if (!find)
         return names;
     do {
         const std::string name = data.cFileName;
         if (name != "." && name != "..")
             names.push_back(name);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
+    } while (FindNextFileA(find.Get(), &data));
     std::sort(names.begin(), names.end());
     return names;
 }

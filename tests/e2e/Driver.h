@@ -25,30 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/Handles.h"
+
 namespace e2e {
 
 // Generous: Wine on a loaded machine is slow to show a window; a passing test never waits this long.
 constexpr DWORD kWaitMs = 20000;
-
-// Owns a kernel object handle (process, thread).
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
-    Handle& operator=(Handle&& other) noexcept;
-
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    HANDLE Release();
-    void Reset(HANDLE handle = nullptr);
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // The system's text for an error code, without the trailing line break, plus the code itself.
 std::string ErrorText(DWORD error);
@@ -148,7 +130,7 @@ public:
     std::string Describe() const;
 
 private:
-    Handle process_;
+    tk::KernelHandle process_;
     DWORD id_ = 0;
     std::string program_;
     std::string error_;

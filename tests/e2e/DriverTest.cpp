@@ -1,5 +1,6 @@
 // Checks the end-to-end driver on what every installer test relies on, with this program as the stand-in.
 #include "tests/e2e/Driver.h"
+#include "toolkit/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(SetupProcess, ReadsAndAnswersAnotherProgramsMessageBox)
 
 TEST(SetupProcess, DestructionEndsARunningProgram)
 {
-    e2e::Handle watcher;
+    tk::KernelHandle watcher;
     {
         e2e::SetupProcess program;
         ASSERT_TRUE(program.Start(ThisProgram(), kShowBoxFlag, "")) << program.Error();
