@@ -267,32 +267,47 @@ struct CompletionCase {
 
 void PrintTo(const CompletionCase& c, std::ostream* out) { *out << c.name; }
 
+// A row's fields: name, circumstance, destination, arguments; the showings; ending, program starts,
+// desktop shortcut, program group. Kept out of clang-format: a row reads across.
+// clang-format off
 const CompletionCase kCompletionCases[] = {
     {"InstallMakesEveryShortcutStartsTheProgramAndEnds", Circumstance::kPlain, "Tarnwick", "",
-     {{"&Install", kEveryBox, kNoBox, Closing::kFinish}}, Ending::kEnds, true, true, true},
+     {{"&Install", kEveryBox, kNoBox, Closing::kFinish}},
+     Ending::kEnds, true, true, true},
     {"UpdateClearsTheShortcutBoxesAndOnlyStartsTheProgram", Circumstance::kPlain, "Tarnwick", "/t",
-     {{"&Update", kRun, kNoBox, Closing::kFinish}}, Ending::kStaysOpen, true, false, false},
+     {{"&Update", kRun, kNoBox, Closing::kFinish}},
+     Ending::kStaysOpen, true, false, false},
     // Run now keeps the user's choice from one showing to the next; the shortcut boxes are set anew.
     {"RunNowKeepsItsStateAcrossRunsOthersAreSetAnew", Circumstance::kPlain, "Tarnwick", "/t",
-     {{"&Install", kEveryBox, kEveryBox, Closing::kFinish}, {"&Install", kDesktop | kGroup, kDesktop | kGroup,
-     Closing::kFinish}}, Ending::kStaysOpen, false, false, false},
+     {{"&Install", kEveryBox, kEveryBox, Closing::kFinish},
+      {"&Install", kDesktop | kGroup, kDesktop | kGroup, Closing::kFinish}},
+     Ending::kStaysOpen, false, false, false},
     // The title bar's close box does what Finish does; the desktop shortcut stands for the shortcut actions.
-    {"CloseBoxCarriesOutTheCheckedActionsInAFolderWithBlanks", Circumstance::kPlain, "Program Files\\Tarn wick",
-     "", {{"&Install", kEveryBox, kGroup, Closing::kCloseBox}}, Ending::kEnds, true, true, false},
+    {"CloseBoxCarriesOutTheCheckedActionsInAFolderWithBlanks", Circumstance::kPlain,
+     "Program Files\\Tarn wick", "",
+     {{"&Install", kEveryBox, kGroup, Closing::kCloseBox}},
+     Ending::kEnds, true, true, false},
     // Only an exact, sole "/t" keeps the installer open.
-    {"UpperCaseSlashTEnds", Circumstance::kPlain, "Tarnwick", "/T", {{"&Update", kRun, kRun, Closing::kFinish}},
+    {"UpperCaseSlashTEnds", Circumstance::kPlain, "Tarnwick", "/T",
+     {{"&Update", kRun, kRun, Closing::kFinish}},
      Ending::kEnds, false, false, false},
-    {"SlashTWithMoreEnds", Circumstance::kPlain, "Tarnwick", "/t x", {{"&Update", kRun, kRun, Closing::kFinish}},
+    {"SlashTWithMoreEnds", Circumstance::kPlain, "Tarnwick", "/t x",
+     {{"&Update", kRun, kRun, Closing::kFinish}},
      Ending::kEnds, false, false, false},
     {"EmptyDesktopValueStillPutsTheIconOnTheDesktop", Circumstance::kEmptyDesktopValue, "Tarnwick", "",
-     {{"&Install", kEveryBox, kGroup | kRun, Closing::kFinish}}, Ending::kEnds, false, true, false},
+     {{"&Install", kEveryBox, kGroup | kRun, Closing::kFinish}},
+     Ending::kEnds, false, true, false},
     // The box shows the system's text; the installer ends once it is answered.
-    {"MissingProgramIsReportedWithTheSystemsTextThenTheInstallerEnds", Circumstance::kProgramMissing, "Tarnwick",
-     "", {{"&Update", kRun, kNoBox, Closing::kFinish}}, Ending::kEnds, false, false, false},
+    {"MissingProgramIsReportedWithTheSystemsTextThenTheInstallerEnds", Circumstance::kProgramMissing, "Tarnwick", "",
+     {{"&Update", kRun, kNoBox, Closing::kFinish}},
+     Ending::kEnds, false, false, false},
     // One box for the group, not one per shortcut; the program still starts.
     {"GroupThatCannotBeSavedIsReportedOnceAndTheProgramStillStarts", Circumstance::kFileWhereTheGroupGoes,
-     "Tarnwick", "", {{"&Install", kEveryBox, kDesktop, Closing::kFinish}}, Ending::kEnds, true, false, false},
+     "Tarnwick", "",
+     {{"&Install", kEveryBox, kDesktop, Closing::kFinish}},
+     Ending::kEnds, true, false, false},
 };
+// clang-format on
 
 // The boxes of one showing, by the Box bit that stands for each.
 struct NamedBox {
@@ -401,16 +416,14 @@ TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
   }
   // The program starts after the shortcut steps: once it has, they are over.
   if (c.programStarts) {
-    ASSERT_TRUE(setup.WaitForProgramStart())
-        << "tarnwick.exe in " << setup.Destination() << " was not started: "
-        << e2e::DescribeWindows(setup.Process().Id());
+    ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe in " << setup.Destination()
+                                             << " was not started: " << e2e::DescribeWindows(setup.Process().Id());
     ExpectStartedIn(setup);
   }
   if (c.ending == Ending::kEnds) {
     ASSERT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
   } else {
-    EXPECT_TRUE(setup.Process().IsRunning()) << "\"/t\" must keep the installer open: "
-                                             << setup.Process().Describe();
+    EXPECT_TRUE(setup.Process().IsRunning()) << "\"/t\" must keep the installer open: " << setup.Process().Describe();
     EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(setup.Main()) && e2e::IsVisible(setup.Main()); }))
         << "the main window is not back: " << setup.Process().Describe();
   }

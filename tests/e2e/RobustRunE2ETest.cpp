@@ -105,7 +105,8 @@ const char kTailMark[] = "BIG-TAIL";
 
 // Made in an instant: the file is extended without writing its middle, which reads as zeros.
 void MakeLargeFile(const std::string& path, LONGLONG size) {
-  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  tk::FileHandle file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   const auto writeAt = [&](LONGLONG offset, const char* mark) {
     LARGE_INTEGER at;
@@ -124,7 +125,7 @@ void MakeLargeFile(const std::string& path, LONGLONG size) {
 // reading it all.
 std::string Fingerprint(const std::string& path) {
   tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr));
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + e2e::ErrorText(GetLastError()) + ">";
   LARGE_INTEGER size{};
   ::GetFileSizeEx(file.Get(), &size);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
-#include "toolkit/Handles.h"
 #include "tests/win/ShellTestSupport.h"
+#include "toolkit/Handles.h"
 
 namespace {
 

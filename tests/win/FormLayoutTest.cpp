@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
-#include "toolkit/Handles.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
+#include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
 

@@ -513,7 +513,8 @@ TEST(GradientInWindow, FillsTheAreaAboveThePanelAndRepaintsWhollyOnResize) {
     ASSERT_EQ(panelRect.bottom, client.bottom) << "panel not at the bottom";
 
     const testsupport::ClientCapture shown(host.Handle(), want);
-    const Comparison cmp = CompareWithBands(shown.Pixels(), ExpectedBands(gradient), gradient.Width(), gradient.Height());
+    const Comparison cmp =
+        CompareWithBands(shown.Pixels(), ExpectedBands(gradient), gradient.Width(), gradient.Height());
     EXPECT_EQ(cmp.mismatches, 0) << "pixels on the screen differing from the bands:" << cmp.firstFew;
   }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/resource.h"
 #include "tests/e2e/Driver.h"
 #include "tests/support/Capture.h"
 #include "tests/win/CaptionTestSupport.h"
@@ -17,7 +18,6 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
-#include "resources/resource.h"
 
 namespace {
 
