@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
@@ -230,187 +233,225 @@ TEST(Completion, DialogLayoutAndKeyboardOrder) {
   ASSERT_TRUE(e2e::PostClick(boxes.finish));
 }
 
-TEST(Completion, InstallMakesEveryShortcutStartsTheProgramAndEnds) {
+// ---- One run to the dialog and beyond: the boxes as the mode sets them, what the user changes, and what
+// the installer then makes, starts and reports. One row per case.
+
+enum Box : unsigned { kDesktop = 1, kGroup = 2, kRun = 4, kNoBox = 0, kEveryBox = kDesktop | kGroup | kRun };
+
+enum class Closing { kFinish, kCloseBox };
+// What the user's machine is like before the run.
+enum class Circumstance { kPlain, kEmptyDesktopValue, kFileWhereTheGroupGoes, kProgramMissing };
+// What the installer does once the dialog is gone.
+enum class Ending { kEnds, kStaysOpen };
+
+// One showing of the dialog: the run's button, the boxes it comes up with ticked, the boxes the user then
+// clears and how the dialog is closed.
+struct Showing {
+  const char* button;
+  unsigned ticked;
+  unsigned cleared;
+  Closing closing;
+};
+
+struct CompletionCase {
+  const char* name;
+  Circumstance circumstance;
+  const char* destination;  // below a temporary folder
+  const char* arguments;
+  std::vector<Showing> showings;  // the runs of one installer, in order
+  Ending ending;
+  bool programStarts;
+  bool desktopShortcut;
+  bool programGroup;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* out) { *out << c.name; }
+
+// A row's fields: name, circumstance, destination, arguments; the showings; ending, program starts,
+// desktop shortcut, program group. Kept out of clang-format: a row reads across.
+// clang-format off
+const CompletionCase kCompletionCases[] = {
+    {"InstallMakesEveryShortcutStartsTheProgramAndEnds", Circumstance::kPlain, "Tarnwick", "",
+     {{"&Install", kEveryBox, kNoBox, Closing::kFinish}},
+     Ending::kEnds, true, true, true},
+    {"UpdateClearsTheShortcutBoxesAndOnlyStartsTheProgram", Circumstance::kPlain, "Tarnwick", "/t",
+     {{"&Update", kRun, kNoBox, Closing::kFinish}},
+     Ending::kStaysOpen, true, false, false},
+    // Run now keeps the user's choice from one showing to the next; the shortcut boxes are set anew.
+    {"RunNowKeepsItsStateAcrossRunsOthersAreSetAnew", Circumstance::kPlain, "Tarnwick", "/t",
+     {{"&Install", kEveryBox, kEveryBox, Closing::kFinish},
+      {"&Install", kDesktop | kGroup, kDesktop | kGroup, Closing::kFinish}},
+     Ending::kStaysOpen, false, false, false},
+    // The title bar's close box does what Finish does; the desktop shortcut stands for the shortcut actions.
+    {"CloseBoxCarriesOutTheCheckedActionsInAFolderWithBlanks", Circumstance::kPlain,
+     "Program Files\\Tarn wick", "",
+     {{"&Install", kEveryBox, kGroup, Closing::kCloseBox}},
+     Ending::kEnds, true, true, false},
+    // Only an exact, sole "/t" keeps the installer open.
+    {"UpperCaseSlashTEnds", Circumstance::kPlain, "Tarnwick", "/T",
+     {{"&Update", kRun, kRun, Closing::kFinish}},
+     Ending::kEnds, false, false, false},
+    {"SlashTWithMoreEnds", Circumstance::kPlain, "Tarnwick", "/t x",
+     {{"&Update", kRun, kRun, Closing::kFinish}},
+     Ending::kEnds, false, false, false},
+    {"EmptyDesktopValueStillPutsTheIconOnTheDesktop", Circumstance::kEmptyDesktopValue, "Tarnwick", "",
+     {{"&Install", kEveryBox, kGroup | kRun, Closing::kFinish}},
+     Ending::kEnds, false, true, false},
+    // The box shows the system's text; the installer ends once it is answered.
+    {"MissingProgramIsReportedWithTheSystemsTextThenTheInstallerEnds", Circumstance::kProgramMissing, "Tarnwick", "",
+     {{"&Update", kRun, kNoBox, Closing::kFinish}},
+     Ending::kEnds, false, false, false},
+    // One box for the group, not one per shortcut; the program still starts.
+    {"GroupThatCannotBeSavedIsReportedOnceAndTheProgramStillStarts", Circumstance::kFileWhereTheGroupGoes,
+     "Tarnwick", "",
+     {{"&Install", kEveryBox, kDesktop, Closing::kFinish}},
+     Ending::kEnds, true, false, false},
+};
+// clang-format on
+
+// The boxes of one showing, by the Box bit that stands for each.
+struct NamedBox {
+  Box bit;
+  const char* caption;
+  HWND Boxes::*field;
+};
+const NamedBox kNamedBoxes[] = {
+    {kDesktop, kDesktopBox, &Boxes::desktop}, {kGroup, kGroupBox, &Boxes::group}, {kRun, kRunBox, &Boxes::run}};
+
+// The machine as the case wants it, set up before the installer starts and put back afterwards.
+class Machine {
+ public:
+  explicit Machine(Circumstance circumstance) : circumstance_(circumstance) {}
+
+  // Sets the circumstance up; false (with the reason in Failure()) when it cannot be.
+  bool Prepare() {
+    if (circumstance_ == Circumstance::kEmptyDesktopValue) {
+      desktopValue_.emplace("Desktop");
+      e2e::RemoveTree(kRootLink);
+      return desktopValue_->Set(REG_SZ, "") ? true : Fail("the Desktop value cannot be emptied");
+    }
+    if (circumstance_ == Circumstance::kFileWhereTheGroupGoes) {
+      // A file where the group folder should go: the folder cannot be made and no shortcut saved in it.
+      if (!e2e::WriteFile(GroupFolder(), "not a folder")) return Fail("cannot write " + GroupFolder());
+      const std::string blocked = GroupFolder() + "\\Tarnwick.lnk";
+      if (::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr) !=
+          INVALID_HANDLE_VALUE) {
+        return Fail(blocked + " could be made");
+      }
+      expectedError_ = ::GetLastError();
+    }
+    if (circumstance_ == Circumstance::kProgramMissing) expectedError_ = ERROR_FILE_NOT_FOUND;
+    return true;
+  }
+
+  bool WithProgram() const { return circumstance_ != Circumstance::kProgramMissing; }
+  // The error the installer reports in a box, if it reports one.
+  const std::optional<DWORD>& ExpectedError() const { return expectedError_; }
+  // Whether a shortcut ended up at the root of the drive (and removes it).
+  bool ShortcutAtTheRoot() const {
+    const bool atRoot = e2e::FileExists(kRootLink);
+    e2e::RemoveTree(kRootLink);
+    return atRoot;
+  }
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  static constexpr const char* kRootLink = "C:\\Tarnwick.lnk";
+
+  bool Fail(const std::string& why) {
+    failure_ = why;
+    return false;
+  }
+
+  Circumstance circumstance_;
+  std::optional<testsupport::ShellFolderValue> desktopValue_;
+  std::optional<DWORD> expectedError_;
+  std::string failure_;
+};
+
+class CompletionRun : public ::testing::TestWithParam<CompletionCase> {};
+
+TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
+  const CompletionCase& c = GetParam();
   ShortcutCleanup cleanup;
-  Installer setup("Tarnwick", true);
-  ASSERT_TRUE(setup.Start("")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  EXPECT_TRUE(e2e::IsChecked(boxes.desktop)) << kDesktopBox;
-  EXPECT_TRUE(e2e::IsChecked(boxes.group)) << kGroupBox;
-  EXPECT_TRUE(e2e::IsChecked(boxes.run)) << kRunBox << " (checked at design)";
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
+  Machine machine(c.circumstance);
+  ASSERT_TRUE(machine.Prepare()) << machine.Failure();
+  Installer setup(c.destination, machine.WithProgram());
+  ASSERT_TRUE(setup.Start(c.arguments)) << setup.Failure();
 
-  ASSERT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
-  ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe was not started";
-  ExpectStartedIn(setup);
-
-  const std::string dest = setup.Destination();
-  const std::string group = GroupFolder() + "\\";
-  ExpectShortcut(DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
-  ExpectShortcut(group + "Tarnwick.lnk", dest + "tarnwick.exe", dest, "Tarnwick version 1.06");
-  ExpectShortcut(group + "Help (Eng).lnk", dest + "doc\\English\\index.htm", dest, "Tarnwick Help (English)");
-  ExpectShortcut(group + "Help (Rus).lnk", dest + "doc\\Russian\\index.htm", dest, "Tarnwick Help (Russian)");
-}
-
-TEST(Completion, UpdateClearsTheShortcutBoxesAndOnlyStartsTheProgram) {
-  ShortcutCleanup cleanup;
-  Installer setup("Tarnwick", true);
-  ASSERT_TRUE(setup.Start("/t")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Update");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  EXPECT_FALSE(e2e::IsChecked(boxes.desktop)) << kDesktopBox;
-  EXPECT_FALSE(e2e::IsChecked(boxes.group)) << kGroupBox;
-  ASSERT_TRUE(e2e::IsChecked(boxes.run)) << kRunBox;
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-
-  // The program starts after the shortcut steps: once it has, they are over.
-  ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe was not started";
-  ExpectStartedIn(setup);
-  EXPECT_FALSE(e2e::FileExists(DesktopLink())) << DesktopLink();
-  EXPECT_FALSE(e2e::DirExists(GroupFolder())) << GroupFolder();
-  // "/t": the main window stays.
-  EXPECT_TRUE(setup.Process().IsRunning()) << setup.Process().Describe();
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(setup.Main()) && e2e::IsVisible(setup.Main()); }))
-      << "the main window is not back: " << setup.Process().Describe();
-}
-
-TEST(Completion, RunNowKeepsItsStateAcrossRunsOthersAreSetAnew) {
-  Installer setup("Tarnwick", true);
-  ASSERT_TRUE(setup.Start("/t")) << setup.Failure();
-  HWND dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  // The user clears every box: nothing is made or started.
-  ASSERT_TRUE(e2e::SetCheck(boxes.desktop, false));
-  ASSERT_TRUE(e2e::SetCheck(boxes.group, false));
-  ASSERT_TRUE(e2e::SetCheck(boxes.run, false));
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::IsVisible(dialog); })) << "the dialog did not close";
-
-  dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << "second run: " << setup.Failure();
-  boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  EXPECT_FALSE(e2e::IsChecked(boxes.run)) << kRunBox << " was checked again in the second showing";
-  EXPECT_TRUE(e2e::IsChecked(boxes.desktop)) << kDesktopBox << " is preset by the mode each time";
-  EXPECT_TRUE(e2e::IsChecked(boxes.group)) << kGroupBox << " is preset by the mode each time";
-  ASSERT_TRUE(e2e::SetCheck(boxes.desktop, false));
-  ASSERT_TRUE(e2e::SetCheck(boxes.group, false));
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::IsVisible(dialog); })) << "the dialog did not close";
-  EXPECT_TRUE(setup.Process().IsRunning()) << "\"/t\" must keep the installer open: " << setup.Process().Describe();
-}
-
-TEST(Completion, CloseBoxCarriesOutTheCheckedActionsInAFolderWithBlanks) {
-  ShortcutCleanup cleanup;
-  Installer setup("Program Files\\Tarn wick", true);
-  ASSERT_TRUE(setup.Start("")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  ASSERT_TRUE(e2e::SetCheck(boxes.group, false));  // the desktop shortcut stands for the shortcut actions
-  // The title bar's close box.
-  ASSERT_TRUE(::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0));
-
-  ASSERT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
-  ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe in a folder with blanks was not started";
-  ExpectStartedIn(setup);
-  const std::string dest = setup.Destination();
-  ExpectShortcut(DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
-  EXPECT_FALSE(e2e::DirExists(GroupFolder())) << "the group was made although its box was cleared";
-}
-
-TEST(Completion, MissingProgramIsReportedWithTheSystemsTextThenTheInstallerEnds) {
-  Installer setup("Tarnwick", false);
-  ASSERT_TRUE(setup.Start("")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Update");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  ASSERT_TRUE(e2e::IsChecked(boxes.run));
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-
-  const HWND box = e2e::WaitForDialog(setup.Process().Id(), kBoxCaption);
-  ASSERT_NE(box, nullptr) << "no error box: " << e2e::DescribeWindows(setup.Process().Id());
-  EXPECT_EQ(TrimEnd(e2e::MessageBoxText(box)), TrimEnd("Error : " + SystemText(ERROR_FILE_NOT_FOUND)));
-  EXPECT_TRUE(setup.Process().IsRunning()) << "the installer ended before the box was answered";
-  ASSERT_TRUE(e2e::PressOk(box));
-  EXPECT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
-}
-
-TEST(Completion, OnlyAnExactSoleSlashTKeepsTheInstallerOpen) {
-  for (const char* arguments : {"/T", "/t x"}) {
-    Installer setup("Tarnwick", true);
-    ASSERT_TRUE(setup.Start(arguments)) << "case: " << arguments << ": " << setup.Failure();
-    const HWND dialog = setup.RunToDialog("&Update");
-    ASSERT_NE(dialog, nullptr) << "case: " << arguments << ": " << setup.Failure();
+  for (std::size_t i = 0; i < c.showings.size(); ++i) {
+    const Showing& showing = c.showings[i];
+    SCOPED_TRACE("showing " + std::to_string(i + 1) + " after " + showing.button);
+    const HWND dialog = setup.RunToDialog(showing.button);
+    ASSERT_NE(dialog, nullptr) << setup.Failure();
     const Boxes boxes = FindBoxes(dialog);
     ASSERT_BOXES(boxes, setup.Process().Id());
-    ASSERT_TRUE(e2e::SetCheck(boxes.run, false)) << "case: " << arguments;
-    ASSERT_TRUE(e2e::PostClick(boxes.finish)) << "case: " << arguments;
-    EXPECT_TRUE(setup.Process().WaitForExit()) << "case: " << arguments << ": " << setup.Process().Describe();
+    // Desktop and group are preset by the mode each time; Run now is checked at design and then keeps
+    // what the user left it at.
+    for (const NamedBox& box : kNamedBoxes) {
+      const bool ticked = (showing.ticked & box.bit) != 0;
+      ASSERT_EQ(e2e::IsChecked(boxes.*box.field), ticked) << box.caption;
+    }
+    for (const NamedBox& box : kNamedBoxes) {
+      if (showing.cleared & box.bit) {
+        ASSERT_TRUE(e2e::SetCheck(boxes.*box.field, false)) << box.caption;
+      }
+    }
+    if (showing.closing == Closing::kFinish) {
+      ASSERT_TRUE(e2e::PostClick(boxes.finish));
+    } else {
+      ASSERT_TRUE(::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0));
+    }
+    if (i + 1 < c.showings.size() || c.ending == Ending::kStaysOpen) {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::IsVisible(dialog); })) << "the dialog did not close";
+    }
+  }
+
+  if (machine.ExpectedError()) {
+    const HWND box = e2e::WaitForDialog(setup.Process().Id(), kBoxCaption);
+    ASSERT_NE(box, nullptr) << "no error box: " << e2e::DescribeWindows(setup.Process().Id());
+    EXPECT_EQ(TrimEnd(e2e::MessageBoxText(box)), TrimEnd("Error : " + SystemText(*machine.ExpectedError())));
+    EXPECT_TRUE(setup.Process().IsRunning()) << "the installer ended before the box was answered";
+    ASSERT_TRUE(e2e::PressOk(box));
+  }
+  // The program starts after the shortcut steps: once it has, they are over.
+  if (c.programStarts) {
+    ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe in " << setup.Destination()
+                                             << " was not started: " << e2e::DescribeWindows(setup.Process().Id());
+    ExpectStartedIn(setup);
+  }
+  if (c.ending == Ending::kEnds) {
+    ASSERT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
+  } else {
+    EXPECT_TRUE(setup.Process().IsRunning()) << "\"/t\" must keep the installer open: " << setup.Process().Describe();
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ::IsWindowEnabled(setup.Main()) && e2e::IsVisible(setup.Main()); }))
+        << "the main window is not back: " << setup.Process().Describe();
+  }
+  if (!c.programStarts) {
+    EXPECT_FALSE(testsupport::ReadStartRecord(setup.Program()).has_value()) << "tarnwick.exe was started";
+  }
+
+  const std::string dest = setup.Destination();
+  if (c.circumstance == Circumstance::kEmptyDesktopValue) {
+    EXPECT_FALSE(machine.ShortcutAtTheRoot()) << "the shortcut went to the root of the drive";
+  }
+  // With the Desktop value empty DesktopLink() falls back to the shell's folder, as the installer does.
+  if (c.desktopShortcut) {
+    ExpectShortcut(DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
+  } else {
+    EXPECT_FALSE(e2e::FileExists(DesktopLink())) << DesktopLink();
+  }
+  if (c.programGroup) {
+    const std::string group = GroupFolder() + "\\";
+    ExpectShortcut(group + "Tarnwick.lnk", dest + "tarnwick.exe", dest, "Tarnwick version 1.06");
+    ExpectShortcut(group + "Help (Eng).lnk", dest + "doc\\English\\index.htm", dest, "Tarnwick Help (English)");
+    ExpectShortcut(group + "Help (Rus).lnk", dest + "doc\\Russian\\index.htm", dest, "Tarnwick Help (Russian)");
+  } else {
+    EXPECT_FALSE(e2e::DirExists(GroupFolder())) << GroupFolder();
   }
 }
 
-TEST(Completion, GroupThatCannotBeSavedIsReportedOnceAndTheProgramStillStarts) {
-  ShortcutCleanup cleanup;
-  // A file where the group folder should go: the folder cannot be made and no shortcut saved in it.
-  ASSERT_TRUE(e2e::WriteFile(GroupFolder(), "not a folder")) << GroupFolder();
-  const std::string blocked = GroupFolder() + "\\Tarnwick.lnk";
-  ASSERT_EQ(::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
-            INVALID_HANDLE_VALUE);
-  const DWORD expectedError = ::GetLastError();
-
-  Installer setup("Tarnwick", true);
-  ASSERT_TRUE(setup.Start("")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  ASSERT_TRUE(e2e::SetCheck(boxes.desktop, false));
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-
-  const HWND box = e2e::WaitForDialog(setup.Process().Id(), kBoxCaption);
-  ASSERT_NE(box, nullptr) << "no error box: " << e2e::DescribeWindows(setup.Process().Id());
-  EXPECT_EQ(TrimEnd(e2e::MessageBoxText(box)), TrimEnd("Error : " + SystemText(expectedError)));
-  ASSERT_TRUE(e2e::PressOk(box));
-  // One box for the group, not one per shortcut: next comes the program start and the end.
-  ASSERT_TRUE(setup.WaitForProgramStart()) << "tarnwick.exe was not started after the error: "
-                                           << e2e::DescribeWindows(setup.Process().Id());
-  EXPECT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
-}
-
-TEST(Completion, EmptyDesktopValueStillPutsTheIconOnTheDesktop) {
-  ShortcutCleanup cleanup;
-  testsupport::ShellFolderValue desktopValue("Desktop");
-  ASSERT_TRUE(desktopValue.Set(REG_SZ, ""));
-  const std::string rootLink = "C:\\Tarnwick.lnk";
-  e2e::RemoveTree(rootLink);
-
-  Installer setup("Tarnwick", true);
-  ASSERT_TRUE(setup.Start("")) << setup.Failure();
-  const HWND dialog = setup.RunToDialog("&Install");
-  ASSERT_NE(dialog, nullptr) << setup.Failure();
-  const Boxes boxes = FindBoxes(dialog);
-  ASSERT_BOXES(boxes, setup.Process().Id());
-  ASSERT_TRUE(e2e::SetCheck(boxes.group, false));
-  ASSERT_TRUE(e2e::SetCheck(boxes.run, false));
-  ASSERT_TRUE(e2e::PostClick(boxes.finish));
-  ASSERT_TRUE(setup.Process().WaitForExit()) << "the installer did not end: " << setup.Process().Describe();
-
-  const bool atRoot = e2e::FileExists(rootLink);
-  e2e::RemoveTree(rootLink);
-  EXPECT_FALSE(atRoot) << "the shortcut went to the root of the drive";
-  // DesktopLink() falls back to the shell's folder too, as the value is empty.
-  const std::string dest = setup.Destination();
-  ExpectShortcut(DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
-}
+INSTANTIATE_TEST_SUITE_P(Completion, CompletionRun, ::testing::ValuesIn(kCompletionCases),
+                         [](const ::testing::TestParamInfo<CompletionCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -25,30 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/Handles.h"
+
 namespace e2e {
 
 // Generous: Wine on a loaded machine is slow to show a window; a passing test never waits this long.
 constexpr DWORD kWaitMs = 20000;
-
-// Owns a kernel object handle (process, thread).
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
-    Handle& operator=(Handle&& other) noexcept;
-
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    HANDLE Release();
-    void Reset(HANDLE handle = nullptr);
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // The system's text for an error code, without the trailing line break, plus the code itself.
 std::string ErrorText(DWORD error);
@@ -70,7 +52,7 @@ std::string SetupExePath();
 bool WriteFile(const std::string& path, const std::string& bytes);
 // The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadFile(const std::string& path);
-bool FileExists(const std::string& path);   // exists and is not a folder
+bool FileExists(const std::string& path);  // exists and is not a folder
 bool DirExists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
@@ -82,76 +64,75 @@ bool RemoveTree(const std::string& path);
 
 // A new, empty folder under the user's temporary folder, removed with everything in it on destruction.
 class TempDir {
-public:
-    TempDir();  // throws std::runtime_error
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    TempDir(TempDir&& other) noexcept;
-    TempDir& operator=(TempDir&&) = delete;
+ public:
+  TempDir();  // throws std::runtime_error
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&&) = delete;
 
-    // Without a trailing backslash.
-    const std::string& Path() const { return path_; }
-    // Path() + "\\" + relative.
-    std::string Join(const std::string& relative) const;
+  // Without a trailing backslash.
+  const std::string& Path() const { return path_; }
+  // Path() + "\\" + relative.
+  std::string Join(const std::string& relative) const;
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
 // A distribution folder as users get it: a copy of setup.exe, its manifest "setup.ini" and payload files.
 class Distribution {
-public:
-    // setupIni: the manifest's exact bytes (CRLF, bare CR or LF, Ctrl+Z all kept), or nullopt for a
-    // distribution without one. installer: the program to copy in as setup.exe.
-    // Throws std::runtime_error when a file cannot be written (e.g. setup.exe was not built).
-    explicit Distribution(const std::optional<std::string>& setupIni,
-                          const std::string& installer = SetupExePath());
+ public:
+  // setupIni: the manifest's exact bytes (CRLF, bare CR or LF, Ctrl+Z all kept), or nullopt for a
+  // distribution without one. installer: the program to copy in as setup.exe.
+  // Throws std::runtime_error when a file cannot be written (e.g. setup.exe was not built).
+  explicit Distribution(const std::optional<std::string>& setupIni, const std::string& installer = SetupExePath());
 
-    // The folder, ending with a backslash (what the installer computes as its own directory).
-    std::string Dir() const { return folder_.Path() + "\\"; }
-    std::string SetupExe() const { return Dir() + "setup.exe"; }
-    std::string IniPath() const { return Dir() + "setup.ini"; }
-    void WriteIni(const std::string& bytes) const;   // throws std::runtime_error
-    // A payload file below the folder, e.g. AddFile("bin\\tarnwick.exe", "MZ"). Throws std::runtime_error.
-    void AddFile(const std::string& relativePath, const std::string& bytes) const;
+  // The folder, ending with a backslash (what the installer computes as its own directory).
+  std::string Dir() const { return folder_.Path() + "\\"; }
+  std::string SetupExe() const { return Dir() + "setup.exe"; }
+  std::string IniPath() const { return Dir() + "setup.ini"; }
+  void WriteIni(const std::string& bytes) const;  // throws std::runtime_error
+  // A payload file below the folder, e.g. AddFile("bin\\tarnwick.exe", "MZ"). Throws std::runtime_error.
+  void AddFile(const std::string& relativePath, const std::string& bytes) const;
 
-private:
-    TempDir folder_;
+ private:
+  TempDir folder_;
 };
 
 // ---- Processes and windows ------------------------------------------------------------------------------
 
 // A started program (normally setup.exe); a program still running at destruction is terminated.
 class SetupProcess {
-public:
-    SetupProcess() = default;
-    ~SetupProcess();
-    SetupProcess(const SetupProcess&) = delete;
-    SetupProcess& operator=(const SetupProcess&) = delete;
+ public:
+  SetupProcess() = default;
+  ~SetupProcess();
+  SetupProcess(const SetupProcess&) = delete;
+  SetupProcess& operator=(const SetupProcess&) = delete;
 
-    // Starts `"program" arguments` in workingDir (empty: the test's own). False on failure, see Error().
-    bool Start(const std::string& program, const std::string& arguments, const std::string& workingDir);
-    const std::string& Error() const { return error_; }
-    DWORD Id() const { return id_; }
-    HANDLE Get() const { return process_.Get(); }
-    bool IsRunning() const;
+  // Starts `"program" arguments` in workingDir (empty: the test's own). False on failure, see Error().
+  bool Start(const std::string& program, const std::string& arguments, const std::string& workingDir);
+  const std::string& Error() const { return error_; }
+  DWORD Id() const { return id_; }
+  HANDLE Get() const { return process_.Get(); }
+  bool IsRunning() const;
 
-    // A visible top-level window of this process with exactly this caption; nullptr when none appeared
-    // within timeoutMs or the process ended first. Assert with: ASSERT_NE(w, nullptr) << p.Describe();
-    HWND WaitForWindow(const char* caption, DWORD timeoutMs = kWaitMs) const;
-    // True when the process ended within timeoutMs; exitCode (optional) receives its exit code.
-    bool WaitForExit(DWORD timeoutMs = kWaitMs, DWORD* exitCode = nullptr) const;
-    // Ends a running process and waits for it (no-op when not running).
-    void Terminate();
-    // "process 12 running; windows: ..." or "process 12 exited with code 1", for failure messages.
-    std::string Describe() const;
+  // A visible top-level window of this process with exactly this caption; nullptr when none appeared
+  // within timeoutMs or the process ended first. Assert with: ASSERT_NE(w, nullptr) << p.Describe();
+  HWND WaitForWindow(const char* caption, DWORD timeoutMs = kWaitMs) const;
+  // True when the process ended within timeoutMs; exitCode (optional) receives its exit code.
+  bool WaitForExit(DWORD timeoutMs = kWaitMs, DWORD* exitCode = nullptr) const;
+  // Ends a running process and waits for it (no-op when not running).
+  void Terminate();
+  // "process 12 running; windows: ..." or "process 12 exited with code 1", for failure messages.
+  std::string Describe() const;
 
-private:
-    Handle process_;
-    DWORD id_ = 0;
-    std::string program_;
-    std::string error_;
+ private:
+  tk::KernelHandle process_;
+  DWORD id_ = 0;
+  std::string program_;
+  std::string error_;
 };
 
 // Top-level windows of a process, visible or not, in Z order.
@@ -179,13 +160,13 @@ std::string ClassName(HWND window);
 // The first "Edit" descendant that is multi-line (a log) or single-line (a text field); nullptr if none.
 HWND FindEdit(HWND parent, bool multiLine);
 bool IsEnabled(HWND window);
-bool IsVisible(HWND window);      // the window and all its parents are visible
+bool IsVisible(HWND window);  // the window and all its parents are visible
 bool IsMaximized(HWND window);
-int GetCheck(HWND button);        // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+int GetCheck(HWND button);  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
 inline bool IsChecked(HWND button) { return GetCheck(button) == BST_CHECKED; }
 struct ProgressRange {
-    int low;
-    int high;
+  int low;
+  int high;
 };
 ProgressRange GetProgressRange(HWND progressBar);
 int GetProgressPos(HWND progressBar);
@@ -235,17 +216,17 @@ bool DeleteUserKey(const std::string& key);
 // Sets system colours (COLOR_... index, colour) for as long as it lives, then puts the former ones back.
 // The system keeps them in the user's settings: every program sees them, also those started later.
 class SystemColours {
-public:
-    explicit SystemColours(const std::vector<std::pair<int, COLORREF>>& colours);
-    ~SystemColours();
-    SystemColours(const SystemColours&) = delete;
-    SystemColours& operator=(const SystemColours&) = delete;
-    bool Ok() const { return ok_; }
+ public:
+  explicit SystemColours(const std::vector<std::pair<int, COLORREF>>& colours);
+  ~SystemColours();
+  SystemColours(const SystemColours&) = delete;
+  SystemColours& operator=(const SystemColours&) = delete;
+  bool Ok() const { return ok_; }
 
-private:
-    std::vector<int> indexes_;
-    std::vector<COLORREF> former_;
-    bool ok_ = false;
+ private:
+  std::vector<int> indexes_;
+  std::vector<COLORREF> former_;
+  bool ok_ = false;
 };
 
 }  // namespace e2e

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/GradientGeometry.h"
 #include "tests/e2e/Driver.h"
+#include "tests/support/Capture.h"
 
 namespace {
 
@@ -38,63 +38,6 @@ bool GradientArea(HWND main, RECT* area) {
   return true;
 }
 
-// The screen's pixels of the part of a client-area rectangle that lies on the screen, copied at once (at a
-// high DPI the restored window reaches past the screen's edges). Coordinates are the window's client ones.
-class ScreenCopy {
- public:
-  ScreenCopy(HWND window, const RECT& area) {
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    RECT onScreen = area;
-    OffsetRect(&onScreen, origin.x, origin.y);
-    const RECT screenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (!IntersectRect(&onScreen, &onScreen, &screenRect)) return;
-    shown_ = onScreen;
-    OffsetRect(&shown_, -origin.x, -origin.y);
-    width_ = shown_.right - shown_.left;
-    height_ = shown_.bottom - shown_.top;
-
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      ok_ = BitBlt(memory, 0, 0, width_, height_, screen, onScreen.left, onScreen.top, SRCCOPY) != FALSE;
-      GdiFlush();
-      const auto* source = static_cast<const std::uint32_t*>(bits);
-      pixels_.resize(static_cast<std::size_t>(width_) * height_);
-      for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        const std::uint32_t v = source[i];
-        pixels_[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-      }
-      SelectObject(memory, old);
-      DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-  }
-  bool Ok() const { return ok_; }
-  // The copied part of the area, in client coordinates.
-  const RECT& Shown() const { return shown_; }
-  COLORREF Pixel(int x, int y) const {
-    return pixels_[static_cast<std::size_t>(y - shown_.top) * width_ + (x - shown_.left)];
-  }
-
- private:
-  RECT shown_{};
-  int width_ = 0, height_ = 0;
-  std::vector<COLORREF> pixels_;
-  bool ok_ = false;
-};
-
 // Compares both side strips of the gradient area, every row on the screen, with the bands of the main
 // window's setting (blue to navy, 16 steps, vertical) at the area's current size. Empty when all match,
 // else the first few differences.
@@ -109,9 +52,10 @@ std::string CompareWithBands(HWND main) {
   const int rightStrip = std::max(w - kStripWidth, MulDiv(kContentRight, dpi, 96));
   const std::vector<core::GradientBand> bands =
       core::ComputeGradientBands(w, h, 16, core::gsVertical, core::clBlue, core::clNavy);
-  ScreenCopy screen(main, area);
+  // At a high DPI the restored window reaches past the screen's edges: only the part on the screen counts.
+  const testsupport::ClientCapture screen(main, area, testsupport::CaptureFrom::kScreen);
   if (!screen.Ok()) return "cannot copy the screen";
-  const RECT& shown = screen.Shown();
+  const RECT& shown = screen.Area();
   if (shown.left > 0 || shown.top > 0 || shown.bottom - shown.top < h / 2) return "the gradient area is off the screen";
 
   std::ostringstream differences;

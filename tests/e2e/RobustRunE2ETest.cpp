@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "toolkit/Handles.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ e2e::Distribution MakeDistribution(const std::string& ini, const std::vector<std
       continue;
     }
     e2e::CreateDirectories(path.substr(0, path.rfind('\\')));
-    e2e::Handle out(::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    tk::FileHandle out(::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (out.Get() == INVALID_HANDLE_VALUE ||
         !::WriteFile(out.Get(), file.data(), static_cast<DWORD>(file.size()), &written, nullptr))
@@ -104,7 +105,8 @@ const char kTailMark[] = "BIG-TAIL";
 
 // Made in an instant: the file is extended without writing its middle, which reads as zeros.
 void MakeLargeFile(const std::string& path, LONGLONG size) {
-  e2e::Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  tk::FileHandle file(
+      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   const auto writeAt = [&](LONGLONG offset, const char* mark) {
     LARGE_INTEGER at;
@@ -122,8 +124,8 @@ void MakeLargeFile(const std::string& path, LONGLONG size) {
 // The size and the bytes at both ends: tells a complete copy of a large file from a cut one without
 // reading it all.
 std::string Fingerprint(const std::string& path) {
-  e2e::Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + e2e::ErrorText(GetLastError()) + ">";
   LARGE_INTEGER size{};
   ::GetFileSizeEx(file.Get(), &size);

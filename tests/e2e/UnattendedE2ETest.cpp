@@ -17,6 +17,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
+#include "toolkit/Handles.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ const std::string& MarkerProgram() {
 
 // Made in an instant: the file is extended without writing its middle.
 void MakeLargeFile(const std::string& path) {
-  e2e::Handle file(
+  tk::FileHandle file(
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   LARGE_INTEGER end;

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
+#include "toolkit/Handles.h"
 
 namespace {
 
@@ -296,8 +297,8 @@ TEST_F(UninstallE2E, AFileInUseStaysAsAnErrorAndEverythingElseGoes) {
   ASSERT_NO_FATAL_FAILURE(Install(scope));
   // A read-only file is the installer's all the same; a running program's file cannot go.
   ASSERT_TRUE(::SetFileAttributesA(Dest("tarnwick.cfg").c_str(), FILE_ATTRIBUTE_READONLY));
-  e2e::Handle held(::CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, 0, nullptr));
+  tk::FileHandle held(
+      ::CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE) << e2e::ErrorText(::GetLastError());
 
   EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitFailure);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Capture.h"
+
 namespace testsupport {
 
 // The columns a drawing touches: first to last; first is -1 when it touched none.
@@ -17,48 +19,18 @@ struct InkSpan {
   int Width() const { return first < 0 ? 0 : last - first + 1; }
 };
 
-// A width x height 32-bit bitmap selected into a memory DC, filled with one colour.
-class Canvas {
- public:
-  Canvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
-    HDC screen = ::GetDC(nullptr);
-    dc_ = ::CreateCompatibleDC(screen);
-    bitmap_ = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(nullptr, screen);
-    old_ = ::SelectObject(dc_, bitmap_);
-    HBRUSH brush = ::CreateSolidBrush(fill);
-    RECT all{0, 0, width, height};
-    ::FillRect(dc_, &all, brush);
-    ::DeleteObject(brush);
-  }
-  ~Canvas() {
-    ::SelectObject(dc_, old_);
-    ::DeleteObject(bitmap_);
-    ::DeleteDC(dc_);
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  HDC Dc() const { return dc_; }
-  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc_, x, y) & 0xFFFFFF; }
-  // The columns where this canvas and the other differ.
-  InkSpan Differences(const Canvas& other) const {
-    InkSpan span;
-    for (int x = 0; x < width_; ++x)
-      for (int y = 0; y < height_; ++y)
-        if (Pixel(x, y) != other.Pixel(x, y)) {
-          if (span.first < 0) span.first = x;
-          span.last = x;
-          break;
-        }
-    return span;
-  }
-
- private:
-  int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
+// The columns where two canvases of one size differ.
+inline InkSpan Differences(const Canvas& one, const Canvas& other) {
+  InkSpan span;
+  for (int x = 0; x < one.Width(); ++x)
+    for (int y = 0; y < one.Height(); ++y)
+      if (one.Pixel(x, y) != other.Pixel(x, y)) {
+        if (span.first < 0) span.first = x;
+        span.last = x;
+        break;
+      }
+  return span;
+}
 
 inline std::string WindowText(HWND window) {
   char text[512] = {};
@@ -85,7 +57,7 @@ inline InkSpan CaptionInk(HWND control) {
   ::SetWindowTextA(control, blanks.c_str());
   const auto without = Drawn(control);
   ::SetWindowTextA(control, caption.c_str());
-  return with->Differences(*without);
+  return Differences(*with, *without);
 }
 
 // How wide the caption is when nothing is in its way: drawn in the control's font on a wide canvas.
@@ -101,7 +73,7 @@ inline InkSpan FreeInk(HWND control) {
   // The mnemonic's underline is left out: a control shows it only after the Alt key.
   ::DrawTextA(text.Dc(), caption.c_str(), -1, &box, DT_SINGLELINE | DT_HIDEPREFIX);
   ::SelectObject(text.Dc(), old);
-  return text.Differences(blank);
+  return Differences(text, blank);
 }
 
 // Empty when the control draws its caption whole; else what is missing.

@@ -11,6 +11,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
+#include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
 
@@ -171,7 +172,7 @@ ProgramRun RunThisProgram(const std::string& filter) {
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
   CloseHandle(output);
   if (!started) return NotRun("cannot start " + commandLine + ": " + e2e::ErrorText(GetLastError()));
-  e2e::Handle process(info.hProcess), thread(info.hThread);
+  tk::KernelHandle process(info.hProcess), thread(info.hThread);
   if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
     TerminateProcess(process.Get(), 1);
     run.failure = "the run did not end";

@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "tests/support/Capture.h"
 #include "toolkit/Form.h"
 
 namespace {
@@ -49,47 +48,10 @@ const char* StyleName(TGradientStyle style) {
   return "?";
 }
 
-// A 32-bit top-down DIB section in a memory DC, every pixel kUntouched at first; read back from its bits.
-class Surface {
+// A canvas every pixel of which is kUntouched at first.
+class Surface : public testsupport::Canvas {
  public:
-  Surface(int width, int height) : width_(width), height_(height), dc_(::CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_.Reset(::CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dc_ || !bitmap_ || !bits) throw std::runtime_error("cannot create a DIB section");
-    bits_ = static_cast<std::uint32_t*>(bits);
-    select_ = std::make_unique<tk::SelectObjectScope>(dc_.Get(), bitmap_.Get());
-    Fill(kUntouched);
-  }
-
-  HDC Dc() const { return dc_.Get(); }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-
-  void Fill(COLORREF color) {
-    ::GdiFlush();
-    const std::uint32_t value = (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    for (int i = 0; i < width_ * height_; ++i) bits_[i] = value;
-  }
-
-  COLORREF Pixel(int x, int y) const {
-    ::GdiFlush();
-    const std::uint32_t v = bits_[y * width_ + x];
-    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-  }
-
- private:
-  int width_, height_;
-  tk::MemoryDC dc_;
-  tk::GdiObject<HBITMAP> bitmap_;
-  std::unique_ptr<tk::SelectObjectScope> select_;
-  std::uint32_t* bits_ = nullptr;
+  Surface(int width, int height) : Canvas(width, height, kUntouched) {}
 };
 
 void SetSize(TGradient& gradient, int width, int height) { gradient.SetBoundsRect(RECT{0, 0, width, height}); }
@@ -134,7 +96,7 @@ struct Comparison {
   int untouchedChecked = 0;
 };
 
-Comparison CompareWithBands(const Surface& surface, const std::vector<GradientBand>& bands, int w, int h) {
+Comparison CompareWithBands(const testsupport::Canvas& surface, const std::vector<GradientBand>& bands, int w, int h) {
   Comparison result;
   result.perBand.assign(bands.size(), 0);
   for (int y = 0; y < h; ++y) {
@@ -516,14 +478,6 @@ TEST(GradientProperties, OnlyAChangedValueRequestsARepaintOfTheWholeControl) {
 
 // ---- In a window: filling the client area above a bottom panel, repainted on every resize
 
-// What the window shows in the rectangle, copied from its client area.
-std::unique_ptr<Surface> CopyClient(HWND window, const RECT& area) {
-  auto surface = std::make_unique<Surface>(area.right - area.left, area.bottom - area.top);
-  tk::WindowDC dc(window);
-  ::BitBlt(surface->Dc(), 0, 0, surface->Width(), surface->Height(), dc.Get(), area.left, area.top, SRCCOPY);
-  return surface;
-}
-
 TEST(GradientInWindow, FillsTheAreaAboveThePanelAndRepaintsWhollyOnResize) {
   HostForm host(400, 300);
   TGradient gradient;
@@ -575,8 +529,9 @@ TEST(GradientInWindow, FillsTheAreaAboveThePanelAndRepaintsWhollyOnResize) {
         << "gradient " << RectText(gradient.BoundsRect()) << ", area above the panel " << RectText(want);
     ASSERT_EQ(panelRect.bottom, client.bottom) << "panel not at the bottom";
 
-    const auto shown = CopyClient(host.Handle(), want);
-    const Comparison cmp = CompareWithBands(*shown, ExpectedBands(gradient), gradient.Width(), gradient.Height());
+    const testsupport::ClientCapture shown(host.Handle(), want);
+    const Comparison cmp =
+        CompareWithBands(shown.Pixels(), ExpectedBands(gradient), gradient.Width(), gradient.Height());
     EXPECT_EQ(cmp.mismatches, 0) << "pixels on the screen differing from the bands:" << cmp.firstFew;
   }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
-#include "tests/win/CaptionTestSupport.h"
+#include "tests/support/Capture.h"
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
@@ -34,21 +34,11 @@ std::string Rgb(COLORREF c) {
 // past the screen's edge; what it holds there is never painted anew, so only the part on the screen counts.
 class Shown {
  public:
-  explicit Shown(HWND window) {
-    GetClientRect(window, &onScreen_);
-    canvas_ = std::make_unique<testsupport::Canvas>(onScreen_.right, onScreen_.bottom, RGB(1, 2, 3));
-    const tk::WindowDC dc(window);
-    BitBlt(canvas_->Dc(), 0, 0, onScreen_.right, onScreen_.bottom, dc.Get(), 0, 0, SRCCOPY);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    OffsetRect(&screen, -origin.x, -origin.y);
-    IntersectRect(&onScreen_, &onScreen_, &screen);
-  }
-  COLORREF Pixel(int x, int y) const { return canvas_->Pixel(x, y); }
+  explicit Shown(HWND window) : capture_(window) {}
+  COLORREF Pixel(int x, int y) const { return capture_.Pixel(x, y); }
   int Count(const RECT& box, COLORREF colour) const {
     RECT shown;
-    if (!IntersectRect(&shown, &box, &onScreen_)) return 0;
+    if (!IntersectRect(&shown, &box, &capture_.OnScreen())) return 0;
     int count = 0;
     for (int y = shown.top; y < shown.bottom; ++y)
       for (int x = shown.left; x < shown.right; ++x) count += Pixel(x, y) == colour;
@@ -56,8 +46,7 @@ class Shown {
   }
 
  private:
-  RECT onScreen_{};
-  std::unique_ptr<testsupport::Canvas> canvas_;
+  testsupport::ClientCapture capture_;
 };
 
 // The colours a window should show in the state it is in.

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/resource.h"
 #include "tests/e2e/Driver.h"
+#include "tests/support/Capture.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
@@ -18,7 +20,6 @@
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -187,11 +188,9 @@ TEST_F(ToolkitTest, LabelsPaintTheirWholeTextOverTheBackground) {
   args.color = core::clBlack;
   label.Create(args);
 
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 640, 240);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  // Black, as a new bitmap is: only the form's own paint makes the background white.
+  const testsupport::Canvas canvas(640, 240, RGB(0, 0, 0));
+  const HDC dc = canvas.Dc();
   SendMessageA(form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
 
   SIZE extent{};
@@ -203,29 +202,18 @@ TEST_F(ToolkitTest, LabelsPaintTheirWholeTextOverTheBackground) {
   const RECT box = label.BoundsRect();
   for (int x = box.left; x < box.left + extent.cx + 20; ++x)
     for (int y = box.top; y < box.bottom; ++y)
-      if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) rightmost = x;
-  EXPECT_EQ(GetPixel(dc, box.left - 1, box.top) & 0xFFFFFF, 0xFFFFFFu) << "the background is the form's colour";
+      if (canvas.Pixel(x, y) != 0xFFFFFF) rightmost = x;
+  EXPECT_EQ(canvas.Pixel(box.left - 1, box.top), 0xFFFFFFu) << "the background is the form's colour";
   EXPECT_GE(rightmost, box.left + extent.cx - 3) << "the end of the text is cut off";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 // Pixels of a size x size picture drawn by draw onto white.
 std::vector<COLORREF> DrawnOnWhite(int size, const std::function<void(HDC)>& draw) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, size, size, WHITENESS);
-  draw(dc);
+  const testsupport::Canvas canvas(size, size, RGB(255, 255, 255));
+  draw(canvas.Dc());
   std::vector<COLORREF> pixels;
   for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+    for (int x = 0; x < size; ++x) pixels.push_back(canvas.Pixel(x, y));
   return pixels;
 }
 
@@ -247,20 +235,18 @@ TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
   ASSERT_TRUE(ImageList_GetIconSize(list.himl, &size, &height));
   ASSERT_EQ(size, height);
 
-  HBITMAP strip = static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_GLYPH_INSTALL), IMAGE_BITMAP, size * 2, size, 0));
-  ASSERT_NE(strip, nullptr);
+  const tk::GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_GLYPH_INSTALL), IMAGE_BITMAP, size * 2, size, 0)));
+  ASSERT_NE(strip.Get(), nullptr);
   const auto frame = [&](int index) {
     return DrawnOnWhite(size, [&](HDC dc) {
-      HDC source = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(source, strip);
+      const tk::MemoryDC source(CreateCompatibleDC(dc));
+      const tk::SelectObjectScope select(source.Get(), strip.Get());
       for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-          const COLORREF c = GetPixel(source, index * size + x, y) & 0xFFFFFF;
+          const COLORREF c = GetPixel(source.Get(), index * size + x, y) & 0xFFFFFF;
           if (c != RGB(255, 0, 255)) SetPixel(dc, x, y, c);
         }
-      SelectObject(source, old);
-      DeleteDC(source);
     });
   };
   const std::vector<COLORREF> normal = frame(0), disabled = frame(1);
@@ -273,7 +259,6 @@ TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
         DrawnOnWhite(size, [&](HDC dc) { ImageList_Draw(list.himl, state, dc, 0, 0, ILD_NORMAL); });
     EXPECT_TRUE(drawn == (state == kDisabledState ? disabled : normal)) << "state " << state;
   }
-  DeleteObject(strip);
 }
 
 // A check box whose caption is far longer than the box it was given, a button close to its right, one
