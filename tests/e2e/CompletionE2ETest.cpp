@@ -204,9 +204,7 @@ TEST(Completion, DialogLayoutAndKeyboardOrder) {
   ASSERT_BOXES(boxes, setup.Process().Id());
 
   // Designed at 96 DPI; the prefix may run at another.
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
+  const int dpi = ::GetDeviceCaps(tk::WindowDC(nullptr).Get(), LOGPIXELSY);
   RECT client{};
   ::GetClientRect(dialog, &client);
   EXPECT_EQ(client.right, ::MulDiv(386, dpi, 96)) << "client width at " << dpi << " DPI";

@@ -119,13 +119,14 @@ TEST_F(InstallTest, CopyErrorsWarnAndKeepTheOldFiles) {
   ASSERT_TRUE(e2e::WriteFile(target.Join("readonly.dat"), "old read-only"));
   ASSERT_TRUE(SetFileAttributesA(target.Join("readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(e2e::WriteFile(target.Join("locked.dat"), "old locked"));
-  HANDLE held = CreateFileA(target.Join("locked.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  tk::FileHandle held(
+      CreateFileA(target.Join("locked.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.Valid());
   Start();
   ASSERT_TRUE(e2e::SetText(destination, target.Path()));
   ASSERT_TRUE(e2e::PostClick(Button("&Install")));
   EXPECT_EQ(TakeMessage(), kWarning);
-  CloseHandle(held);
+  held.Reset();
 
   EXPECT_EQ(e2e::Text(log), "copying file missing.dat .. Error\r\ncopying file readonly.dat .. Error\r\n"
                             "copying file locked.dat .. Error\r\ncopying file good.dat .. Ok\r\nDone");

@@ -379,20 +379,16 @@ class Case {
 class Frozen {
  public:
   explicit Frozen(DWORD processId) {
-    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
+    const tk::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+    for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more;
+         more = ::Thread32Next(snapshot.Get(), &entry)) {
       if (entry.th32OwnerProcessID != processId) continue;
-      const HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-      if (thread && ::SuspendThread(thread) != static_cast<DWORD>(-1)) {
-        threads_.push_back(thread);
-      } else if (thread) {
-        ::CloseHandle(thread);
-      }
+      tk::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+      if (thread && ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
     }
-    ::CloseHandle(snapshot);
   }
   ~Frozen() { Release(); }
   Frozen(const Frozen&) = delete;
@@ -400,15 +396,12 @@ class Frozen {
 
   bool Holds() const { return !threads_.empty(); }
   void Release() {
-    for (HANDLE thread : threads_) {
-      ::ResumeThread(thread);
-      ::CloseHandle(thread);
-    }
+    for (const tk::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
     threads_.clear();
   }
 
  private:
-  std::vector<HANDLE> threads_;
+  std::vector<tk::KernelHandle> threads_;
 };
 
 class UnattendedTest : public ::testing::Test {

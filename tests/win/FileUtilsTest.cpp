@@ -113,11 +113,12 @@ TEST_F(CopyFileReplacingTest, CopiesNewAndReplacesExistingFiles) {
 }
 
 TEST_F(CopyFileReplacingTest, KeepsTheSourcesTimeStamp) {
-  HANDLE f = CreateFileA(src.Join("new.dat").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  tk::FileHandle f(
+      CreateFileA(src.Join("new.dat").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(f.Valid());
   FILETIME stamp{0x12345600u, 0x01D00000u};
-  ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &stamp));
-  CloseHandle(f);
+  ASSERT_TRUE(SetFileTime(f.Get(), nullptr, nullptr, &stamp));
+  f.Reset();
   ASSERT_TRUE(Copy("new.dat", "old.dat"));
   WIN32_FILE_ATTRIBUTE_DATA info{};
   ASSERT_TRUE(GetFileAttributesExA(dst.Join("old.dat").c_str(), GetFileExInfoStandard, &info));
@@ -142,10 +143,11 @@ TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 
   {
     // Held open without sharing, as a running program holds its file.
-    HANDLE held = CreateFileA(dst.Join("old.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    tk::FileHandle held(
+        CreateFileA(dst.Join("old.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
     EXPECT_FALSE(Copy("new.dat", "old.dat")) << "a locked file was replaced";
-    CloseHandle(held);
+    held.Reset();
   }
   EXPECT_EQ(Content("old.dat"), "old content");
 
@@ -202,10 +204,10 @@ TEST(Removal, AFileInUseStaysAsItWasWithTheSystemsCode) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   const DWORD before = GetFileAttributesA(path.c_str());
   // Held open without sharing, as a running program holds its file.
-  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  tk::FileHandle held(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.Valid());
   const SysValue<Removal> result = RemoveNamedFile(path);
-  CloseHandle(held);
+  held.Reset();
   EXPECT_EQ(result.value, Removal::Failed);
   EXPECT_NE(result.code, static_cast<DWORD>(ERROR_SUCCESS)) << "a failure without the system's code";
   EXPECT_EQ(GetFileAttributesA(path.c_str()), before) << "the read-only attribute was not put back";

@@ -158,20 +158,21 @@ ProgramRun RunThisProgram(const std::string& filter) {
   e2e::TempDir dir;
   const std::string outputFile = dir.Join("output.txt");
   SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
-  HANDLE output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) return NotRun("cannot write " + outputFile);
+  tk::FileHandle output(CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!output) return NotRun("cannot write " + outputFile);
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
   std::string commandLine = "\"" + std::string(self) + "\" --gtest_filter=" + filter;
   PROCESS_INFORMATION info{};
   const BOOL started =
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
-  CloseHandle(output);
-  if (!started) return NotRun("cannot start " + commandLine + ": " + e2e::ErrorText(GetLastError()));
+  const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
+  output.Reset();
+  if (!started) return NotRun("cannot start " + commandLine + ": " + e2e::ErrorText(startError));
   tk::KernelHandle process(info.hProcess), thread(info.hThread);
   if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
     TerminateProcess(process.Get(), 1);

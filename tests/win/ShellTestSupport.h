@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Handles.h"
+
 namespace testsupport {
 
 // COM in the test program's main thread, where every test runs, as the installer has it.
@@ -34,17 +36,17 @@ class ShellFolderValue {
  public:
   // root: the user's (HKEY_CURRENT_USER) or the machine's (HKEY_LOCAL_MACHINE) Shell Folders key.
   explicit ShellFolderValue(const std::string& name, HKEY root = HKEY_CURRENT_USER) : name_(name), root_(root) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
+    const tk::RegKeyHandle key(opened);
     DWORD size = 0;
-    if (::RegQueryValueExA(key, name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    if (::RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
       std::vector<BYTE> data(size);
-      if (::RegQueryValueExA(key, name_.c_str(), nullptr, &type_, data.data(), &size) == ERROR_SUCCESS) {
+      if (::RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, data.data(), &size) == ERROR_SUCCESS) {
         data.resize(size);
         original_ = std::move(data);
       }
     }
-    ::RegCloseKey(key);
   }
   ~ShellFolderValue() {
     if (original_) {
@@ -60,22 +62,22 @@ class ShellFolderValue {
     return Write(type, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
   }
   bool Delete() {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return true;
-    const LONG rc = ::RegDeleteValueA(key, name_.c_str());
-    ::RegCloseKey(key);
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return true;
+    const tk::RegKeyHandle key(opened);
+    const LONG rc = ::RegDeleteValueA(key.Get(), name_.c_str());
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
   }
 
  private:
   bool Write(DWORD type, const BYTE* data, DWORD size) {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExA(root_, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                          nullptr) != ERROR_SUCCESS) {
+    HKEY opened = nullptr;
+    if (::RegCreateKeyExA(root_, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) !=
+        ERROR_SUCCESS) {
       return false;
     }
-    const LONG rc = ::RegSetValueExA(key, name_.c_str(), 0, type, data, size);
-    ::RegCloseKey(key);
+    const tk::RegKeyHandle key(opened);
+    const LONG rc = ::RegSetValueExA(key.Get(), name_.c_str(), 0, type, data, size);
     return rc == ERROR_SUCCESS;
   }
 

@@ -129,11 +129,11 @@ TEST_F(UninstallTest, WhatTheUserMadeStaysWithTheFoldersThatHoldIt) {
 TEST_F(UninstallTest, AReadOnlyFileGoesAFileInUseStaysAndTheRestGoes) {
   Install();
   ASSERT_TRUE(SetFileAttributesA(Dest("tarnwick.cfg").c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE held = CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  tk::FileHandle held(CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.Valid());
   const bool clean = Uninstall();
-  CloseHandle(held);
+  held.Reset();
 
   EXPECT_FALSE(clean) << Join(sink.log);
   EXPECT_EQ(Join(sink.log), ExpectedLog({"Ok", "Ok", "Ok", "Error", "Ok", "Ok", "Ok", "Ok", "Kept"}));
