@@ -34,17 +34,12 @@ const char kManifest[] =
 const char kManifestWithoutProgram[] =
     "2\r\nD doc\\English\r\nD doc\\Russian\r\n1 doc\\English\\index.htm\r\n1 doc\\Russian\\index.htm\r\n";
 
-std::string WithBackslash(std::string dir) {
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
-  return dir;
-}
-
 // The user's folder as the installer finds it: the Shell Folders value, else the shell's answer.
 std::string UserFolder(const char* valueName, int csidl) {
   const auto value = e2e::GetUserString(testsupport::kShellFoldersKey, valueName);
-  if (value && !value->empty()) return WithBackslash(*value);
+  if (value && !value->empty()) return e2e::WithBackslash(*value);
   char path[MAX_PATH] = {};
-  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? WithBackslash(path) : "";
+  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? e2e::WithBackslash(path) : "";
 }
 
 std::string DesktopLink() { return UserFolder("Desktop", CSIDL_DESKTOPDIRECTORY) + "Tarnwick.lnk"; }
@@ -85,7 +80,7 @@ class Installer {
   // distribution holds tarnwick.exe (the stand-in that records its start).
   Installer(const std::string& destinationName, bool withProgram)
       : dist_(std::string(withProgram ? kManifest : kManifestWithoutProgram)),
-        destination_(WithBackslash(target_.Join(destinationName))) {
+        destination_(e2e::WithBackslash(target_.Join(destinationName))) {
     dist_.AddFile("doc\\English\\index.htm", "<html>English</html>");
     dist_.AddFile("doc\\Russian\\index.htm", "<html>Russian</html>");
     if (withProgram) {

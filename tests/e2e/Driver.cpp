@@ -99,6 +99,11 @@ bool CreateDirectories(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+std::string WithBackslash(std::string dir) {
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
   const std::string parent = DirectoryOf(path);
   if (!parent.empty() && parent.back() != ':' && !CreateDirectories(parent)) return false;

@@ -31,6 +31,10 @@ namespace e2e {
 
 // Generous: Wine on a loaded machine is slow to show a window; a passing test never waits this long.
 constexpr DWORD kWaitMs = 20000;
+// How long a whole run of the installer may take before a test gives up on it.
+constexpr DWORD kRunMs = 60000;
+// A file of this size takes long enough to copy under Wine for a test to catch the run in the middle.
+constexpr LONGLONG kLongCopySize = 300LL << 20;
 
 // The system's text for an error code, without the trailing line break, plus the code itself.
 std::string ErrorText(DWORD error);
@@ -46,6 +50,9 @@ std::string Names(const std::vector<std::string>& names);
 // the build root, so the installer under test is ModuleDirectory() + "setup.exe".
 std::string ModuleDirectory();
 std::string SetupExePath();
+
+// The folder path with one trailing backslash, as the installer writes a destination.
+std::string WithBackslash(std::string dir);
 
 // Writes exactly these bytes (no line-end translation), creating missing parent folders. False when the
 // file cannot be written, e.g. an existing read-only file.

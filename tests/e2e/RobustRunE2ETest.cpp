@@ -24,10 +24,6 @@ const char kNeedsRoot[] =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
 
-// A 300 MiB copy takes long enough under Wine to be caught in the middle.
-constexpr LONGLONG kBigSize = 300LL << 20;
-constexpr DWORD kRunMs = 60000;
-
 using e2e::Names;
 using e2e::Visible;
 
@@ -166,7 +162,7 @@ class RobustRunTest : public ::testing::Test {
   HWND Button(const char* caption) { return e2e::FindChild(main, "Button", caption); }
 
   // Types the destination, presses the button and waits for the run to end.
-  Outcome Run(const char* button, const std::string& destinationText, DWORD timeoutMs = kRunMs) {
+  Outcome Run(const char* button, const std::string& destinationText, DWORD timeoutMs = e2e::kRunMs) {
     EXPECT_TRUE(e2e::SetText(destination, destinationText));
     EXPECT_TRUE(e2e::PostClick(Button(button))) << button << " cannot be pressed: " << e2e::DescribeWindows(setup.Id());
     return AwaitEnd(timeoutMs);
@@ -235,7 +231,7 @@ TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
 
 TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAgain) {
   e2e::Distribution dist(std::string("1\r\n0 big.dat\r\n"));
-  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", kBigSize));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
   const std::string source = Fingerprint(dist.Dir() + "big.dat");
   const std::string installed = target.Join("big.dat");
   const StopAtScopeEnd stop{setup};
@@ -246,7 +242,7 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAga
   // Stopped the moment the copy shows in the destination, as by a power cut, when it is far from done.
   // Looked at every millisecond rather than at the driver's pace: the copy runs on meanwhile.
   const auto empty = [&] { return e2e::ListFolder(target.Path()).empty(); };
-  for (const ULONGLONG deadline = GetTickCount64() + kRunMs; empty() && GetTickCount64() < deadline;) Sleep(1);
+  for (const ULONGLONG deadline = GetTickCount64() + e2e::kRunMs; empty() && GetTickCount64() < deadline;) Sleep(1);
   setup.Terminate();
   ASSERT_FALSE(empty()) << "the copy never started: " << setup.Describe();
   if (e2e::FileExists(installed)) {
@@ -256,7 +252,7 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAga
 
   // Update keeps an existing kind-0 file: a cut one must not pass for it.
   ASSERT_NO_FATAL_FAILURE(Start(dist));
-  EXPECT_EQ(Run("&Update", target.Path(), 2 * kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
+  EXPECT_EQ(Run("&Update", target.Path(), 2 * e2e::kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
   EXPECT_EQ(Fingerprint(installed), source);
 }
 
@@ -409,7 +405,7 @@ TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
   // A click straight to the disabled button: what a queued or scripted click does.
   ASSERT_TRUE(::PostMessageA(install, BM_CLICK, 0, 0));
 
-  HWND done = setup.WaitForWindow(kCompletion, 2 * kRunMs);
+  HWND done = setup.WaitForWindow(kCompletion, 2 * e2e::kRunMs);
   ASSERT_NE(done, nullptr) << e2e::Text(log).substr(0, 2000) << setup.Describe();
   CloseCompletion(done);
   // A run started inside the first one ends first; the first then goes on with its own items and ends

@@ -34,15 +34,6 @@ const char kManifest[] =
     "4 files\r\nD doc\\English\r\nD doc\\Russian\r\n1 tarnwick.exe\r\n1 doc\\English\\index.htm\r\n"
     "1 doc\\Russian\\index.htm\r\n0 tarnwick.cfg\r\n";
 
-// A copy of this size runs long enough under Wine to be caught in the middle.
-constexpr LONGLONG kBigSize = 300LL << 20;
-constexpr DWORD kRunMs = 60000;
-
-std::string WithBackslash(std::string dir) {
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
-  return dir;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -75,9 +66,9 @@ const char kMachineShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersio
 // The current user's folder as the installer finds it: the Shell Folders value, else the shell's answer.
 std::string UserFolder(const char* valueName, int csidl) {
   const auto value = e2e::GetUserString(testsupport::kShellFoldersKey, valueName);
-  if (value && !value->empty()) return WithBackslash(*value);
+  if (value && !value->empty()) return e2e::WithBackslash(*value);
   char path[MAX_PATH] = {};
-  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? WithBackslash(path) : "";
+  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? e2e::WithBackslash(path) : "";
 }
 
 // The all-users folder named by the machine's Shell Folders value; empty when there is none.
@@ -87,7 +78,7 @@ std::string CommonFolder(const char* valueName) {
   if (::RegGetValueA(HKEY_LOCAL_MACHINE, kMachineShellFolders, valueName, RRF_RT_REG_SZ, nullptr, path, &size) !=
       ERROR_SUCCESS)
     return "";
-  return WithBackslash(path);
+  return e2e::WithBackslash(path);
 }
 
 enum class Place { None, User, AllUsers };
@@ -175,7 +166,7 @@ std::optional<std::string> ReadWholeText(HWND edit) {
 // message always waiting, the last reading is what the log held when the installer last looked at its
 // messages - what the user saw last. Stops early at a window that must not be there (any, for
 // Shown::Nothing; a message box or the completion dialog otherwise), since nobody would answer it.
-Seen Watch(const e2e::SetupProcess& process, Shown shown, DWORD timeoutMs = kRunMs) {
+Seen Watch(const e2e::SetupProcess& process, Shown shown, DWORD timeoutMs = e2e::kRunMs) {
   Seen seen;
   HWND log = nullptr;
   const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
@@ -304,7 +295,7 @@ void MakeLargeFile(const std::string& path) {
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   LARGE_INTEGER end;
-  end.QuadPart = kBigSize;
+  end.QuadPart = e2e::kLongCopySize;
   ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.Get()))
       << e2e::ErrorText(GetLastError());
 }
@@ -354,7 +345,7 @@ class Case {
   }
 
   std::string Installed(const std::string& path) const {
-    return e2e::ReadFile(WithBackslash(dest) + path).value_or("<missing>");
+    return e2e::ReadFile(e2e::WithBackslash(dest) + path).value_or("<missing>");
   }
   // kManifest's files installed in full, and nothing else.
   void ExpectTree(const std::string& settings) const {
@@ -428,7 +419,7 @@ class UnattendedTest : public ::testing::Test {
     ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS=")) << first.process.Error();
     // Looked at every millisecond: the copy runs on meanwhile.
     const auto started = [&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); };
-    for (const ULONGLONG deadline = ::GetTickCount64() + kRunMs;
+    for (const ULONGLONG deadline = ::GetTickCount64() + e2e::kRunMs;
          !started() && first.process.IsRunning() && ::GetTickCount64() < deadline;) {
       const auto windows = e2e::TopLevelWindows(first.process.Id());
       ASSERT_TRUE(std::none_of(windows.begin(), windows.end(), [](HWND w) { return ::IsWindowVisible(w) != 0; }))
@@ -445,9 +436,9 @@ class UnattendedTest : public ::testing::Test {
   void ExpectHeldInstallEndsClean(Case& first, std::optional<Frozen>& hold) {
     hold.reset();
     DWORD code = 0;
-    ASSERT_TRUE(first.process.WaitForExit(2 * kRunMs, &code)) << first.process.Describe();
+    ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
     EXPECT_EQ(code, 0u) << "the first install's exit code";
-    EXPECT_EQ(FileSize(first.dest + "\\big.dat"), kBigSize) << "the first install's copy";
+    EXPECT_EQ(FileSize(first.dest + "\\big.dat"), e2e::kLongCopySize) << "the first install's copy";
   }
 };
 

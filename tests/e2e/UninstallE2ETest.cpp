@@ -23,7 +23,6 @@ const char kBoxCaption[] = "setup";  // the application's title: the program fil
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
 
 // Generous for Wine on a loaded machine; a passing run ends in a few seconds.
-constexpr DWORD kRunMs = 60000;
 
 constexpr DWORD kExitOk = 0, kExitFailure = 1603, kExitBadCommandLine = 87, kExitAlreadyRunning = 1618,
                 kExitCancelled = 1602;
@@ -34,11 +33,6 @@ const char kItems[] =
     "1 doc\\Russian\\index.htm\r\n0 tarnwick.cfg\r\n";
 const char* const kFiles[] = {"tarnwick.exe", "doc\\English\\index.htm", "doc\\Russian\\index.htm", "tarnwick.cfg"};
 const char* const kGroupShortcuts[] = {"Tarnwick.lnk", "Help (Eng).lnk", "Help (Rus).lnk"};
-
-std::string WithBackslash(std::string dir) {
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
-  return dir;
-}
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -87,7 +81,7 @@ std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
       !path[0]) {
     ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
   }
-  return WithBackslash(path);
+  return e2e::WithBackslash(path);
 }
 
 struct Scope {
@@ -186,7 +180,7 @@ class UninstallE2E : public ::testing::Test {
       return ~0u;
     }
     DWORD code = 0;
-    if (!setup.WaitForExit(kRunMs, &code)) {
+    if (!setup.WaitForExit(e2e::kRunMs, &code)) {
       ADD_FAILURE() << arguments << ": did not end by itself: " << setup.Describe();
       return ~0u;
     }
@@ -357,7 +351,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
     EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch()), kExitAlreadyRunning);
     ASSERT_TRUE(PressButton(box, IDNO, "&No")) << e2e::DescribeWindows(setup.Id());
     DWORD code = 0;
-    ASSERT_TRUE(setup.WaitForExit(kRunMs, &code)) << setup.Describe();
+    ASSERT_TRUE(setup.WaitForExit(e2e::kRunMs, &code)) << setup.Describe();
     EXPECT_EQ(code, kExitCancelled);
     EXPECT_EQ(Missing(scope), "") << "removed although the answer was No";
     EXPECT_EQ(LogBody(Log("no.log")), Joined(Lines(asked) + std::vector<std::string>{"Nothing was removed."} +
@@ -384,7 +378,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
       << "the log shows: " << e2e::Text(log).substr(0, 300);
   // Nobody is asked anything more: a box now would keep it from ending.
   DWORD code = 0;
-  ASSERT_TRUE(setup.WaitForExit(kRunMs, &code)) << e2e::DescribeWindows(setup.Id());
+  ASSERT_TRUE(setup.WaitForExit(e2e::kRunMs, &code)) << e2e::DescribeWindows(setup.Id());
   EXPECT_EQ(code, kExitOk);
   EXPECT_EQ(LogBody(Log("yes.log")), Joined(Lines(asked) + RunLines(scope, Outcomes()) + Exit(kExitOk)));
   EXPECT_EQ(e2e::ListFolder(target.Path()), std::vector<std::string>{}) << "left beside the destination";
