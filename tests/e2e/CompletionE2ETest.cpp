@@ -19,9 +19,6 @@ namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
-const char kMainCaption[] = "Tarnwick Setup";
-const char kDialogCaption[] = "Setup complete";
-const char kBoxCaption[] = "setup";  // the application's title: the program file's name
 const char kDesktopBox[] = "Put Tarnwick icon to Desktop";
 const char kGroupBox[] = "Create Tarnwick program group";
 const char kRunBox[] = "Run Tarnwick now";
@@ -105,7 +102,7 @@ class Installer {
   // main window.
   bool Start(const std::string& arguments) {
     if (!process_.Start(dist_.SetupExe(), arguments, dist_.Dir())) return Fail("start: " + process_.Error());
-    main_ = process_.WaitForWindow(kMainCaption);
+    main_ = process_.WaitForWindow(e2e::kMainCaption);
     return main_ ? true : Fail("no main window: " + process_.Describe());
   }
 
@@ -128,7 +125,7 @@ class Installer {
     if (!start || !e2e::WaitUntil([&] { return ::IsWindowEnabled(main_) && e2e::PostClick(start); })) {
       return NoWindow(std::string("cannot press ") + button + ": " + e2e::DescribeWindows(process_.Id()));
     }
-    const HWND dialog = process_.WaitForWindow(kDialogCaption);
+    const HWND dialog = process_.WaitForWindow(e2e::kCompletionCaption);
     return dialog ? dialog : NoWindow("no completion dialog: " + e2e::DescribeWindows(process_.Id()));
   }
 
@@ -401,7 +398,7 @@ TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
   }
 
   if (machine.ExpectedError()) {
-    const HWND box = e2e::WaitForDialog(setup.Process().Id(), kBoxCaption);
+    const HWND box = e2e::WaitForDialog(setup.Process().Id(), e2e::kBoxCaption);
     ASSERT_NE(box, nullptr) << "no error box: " << e2e::DescribeWindows(setup.Process().Id());
     EXPECT_EQ(TrimEnd(e2e::MessageBoxText(box)), TrimEnd("Error : " + SystemText(*machine.ExpectedError())));
     EXPECT_TRUE(setup.Process().IsRunning()) << "the installer ended before the box was answered";

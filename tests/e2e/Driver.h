@@ -31,6 +31,11 @@ namespace e2e {
 
 // Generous: Wine on a loaded machine is slow to show a window; a passing test never waits this long.
 constexpr DWORD kWaitMs = 20000;
+// The installer's window captions, and that of its message boxes: the application's title, which is the
+// program file's name.
+constexpr char kMainCaption[] = "Tarnwick Setup";
+constexpr char kCompletionCaption[] = "Setup complete";
+constexpr char kBoxCaption[] = "setup";
 // How long a whole run of the installer may take before a test gives up on it.
 constexpr DWORD kRunMs = 60000;
 // A file of this size takes long enough to copy under Wine for a test to catch the run in the middle.

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kCaption[] = "Tarnwick Setup";
-
 bool EndsWithDone(const std::string& text) { return text.size() >= 4 && text.compare(text.size() - 4, 4, "Done") == 0; }
 
 std::size_t Occurrences(const std::string& text, const std::string& word) {
@@ -83,7 +81,7 @@ TEST_F(GenerateInstallTest, AGeneratedManifestInstallsEveryFileAndUpdateKeepsThe
   // A destination that does not exist yet: the first install of the suite.
   const std::string destination = target.Join("Tarnwick");
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
-  main = setup.WaitForWindow(kCaption);
+  main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
   log = e2e::FindEdit(main, true);
   HWND edit = e2e::FindEdit(main, false);

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char kCaption[] = "Tarnwick Setup";
 // Strips of the client area that hold no text and no picture: left of the texts, which start at 24
 // design pixels, and right of everything, which ends before 780 design pixels.
 constexpr int kStripWidth = 20;
@@ -88,7 +87,7 @@ class GradientE2ETest : public ::testing::Test {
 
 TEST_F(GradientE2ETest, EveryBandShowsItsColourMaximisedAndAfterResizing) {
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "", dist.Dir())) << setup.Error();
-  HWND main = setup.WaitForWindow(kCaption);
+  HWND main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
 
   const struct {

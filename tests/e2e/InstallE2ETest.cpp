@@ -7,7 +7,6 @@
 
 namespace {
 
-const char kCaption[] = "Tarnwick Setup";
 const char kWarning[] = "Warning : during setup was some errors !\rSee log";
 
 class InstallTest : public ::testing::Test {
@@ -19,7 +18,7 @@ class InstallTest : public ::testing::Test {
   // Starts the installer with "/t" so that it stays open after a clean run.
   void Start() {
     ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
-    main = setup.WaitForWindow(kCaption);
+    main = setup.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
     destination = e2e::FindEdit(main, false);
     log = e2e::FindEdit(main, true);
@@ -150,7 +149,7 @@ TEST_F(InstallTest, ManifestErrorsAreReportedAndTheWindowStaysUsable) {
   for (const auto& c : cases) {
     e2e::Distribution local(c.ini);
     ASSERT_TRUE(setup.Start(local.SetupExe(), "/t", local.Dir())) << setup.Error();
-    main = setup.WaitForWindow(kCaption);
+    main = setup.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
     destination = e2e::FindEdit(main, false);
     ASSERT_TRUE(e2e::SetText(destination, target.Path()));

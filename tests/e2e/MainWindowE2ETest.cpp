@@ -7,7 +7,6 @@
 
 namespace {
 
-const char kCaption[] = "Tarnwick Setup";
 const char kKey[] = "Software\\Velmor\\Tarnwick";
 
 class MainWindowTest : public ::testing::Test {
@@ -20,7 +19,7 @@ class MainWindowTest : public ::testing::Test {
       ADD_FAILURE() << setup.Error();
       return nullptr;
     }
-    HWND main = setup.WaitForWindow(kCaption);
+    HWND main = setup.WaitForWindow(e2e::kMainCaption);
     EXPECT_NE(main, nullptr) << setup.Describe();
     return main;
   }
@@ -107,7 +106,7 @@ TEST_F(MainWindowTest, TakesItsFilesFromItsOwnFolderWhateverTheWorkingDirectory)
   const bool started = setup.Start(relative, "/t", elsewhere.Path());
   SetCurrentDirectoryA(previous);
   ASSERT_TRUE(started) << setup.Error();
-  HWND main = setup.WaitForWindow(kCaption);
+  HWND main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
 
   ASSERT_TRUE(e2e::SetText(e2e::FindEdit(main, false), target.Path()));

@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kCaption[] = "Tarnwick Setup";
-const char kCompletion[] = "Setup complete";
 const char kWarning[] = "Warning : during setup was some errors !\rSee log";
 const char kNeedsPath[] = "Please enter the destination path, for example C:\\Program Files\\Tarnwick.";
 const char kNeedsRoot[] =
@@ -152,7 +150,7 @@ class RobustRunTest : public ::testing::Test {
   // unless another working folder is given.
   void Start(const e2e::Distribution& dist, const std::string& workingDir = std::string()) {
     ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", workingDir.empty() ? dist.Dir() : workingDir)) << setup.Error();
-    main = setup.WaitForWindow(kCaption);
+    main = setup.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
     destination = e2e::FindEdit(main, false);
     log = e2e::FindEdit(main, true);
@@ -178,7 +176,7 @@ class RobustRunTest : public ::testing::Test {
     e2e::WaitUntil(
         [&] {
           box = e2e::WaitForDialog(setup.Id(), nullptr, 0);
-          done = box ? nullptr : setup.WaitForWindow(kCompletion, 0);
+          done = box ? nullptr : setup.WaitForWindow(e2e::kCompletionCaption, 0);
           return box || done || !setup.IsRunning();
         },
         timeoutMs);
@@ -186,7 +184,7 @@ class RobustRunTest : public ::testing::Test {
       outcome.message = e2e::MessageBoxText(box);
       e2e::PressOk(box);
       e2e::WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
-      done = setup.WaitForWindow(kCompletion, 1500);
+      done = setup.WaitForWindow(e2e::kCompletionCaption, 1500);
     }
     if (done) {
       outcome.completed = true;
@@ -405,7 +403,7 @@ TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
   // A click straight to the disabled button: what a queued or scripted click does.
   ASSERT_TRUE(::PostMessageA(install, BM_CLICK, 0, 0));
 
-  HWND done = setup.WaitForWindow(kCompletion, 2 * e2e::kRunMs);
+  HWND done = setup.WaitForWindow(e2e::kCompletionCaption, 2 * e2e::kRunMs);
   ASSERT_NE(done, nullptr) << e2e::Text(log).substr(0, 2000) << setup.Describe();
   CloseCompletion(done);
   // A run started inside the first one ends first; the first then goes on with its own items and ends
@@ -413,7 +411,7 @@ TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
   HWND again = nullptr;
   e2e::WaitUntil(
       [&] {
-        again = setup.WaitForWindow(kCompletion, 0);
+        again = setup.WaitForWindow(e2e::kCompletionCaption, 0);
         return again || e2e::Text(log) != expected;
       },
       3000);

@@ -23,9 +23,6 @@ namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
-const char kMainCaption[] = "Tarnwick Setup";
-const char kCompletion[] = "Setup complete";
-const char kBoxCaption[] = "setup";  // the application's title: the program file's name
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
 const char kAnotherSetup[] = "Another Tarnwick setup is running. Wait until it has finished, then try again.";
 
@@ -181,8 +178,10 @@ Seen Watch(const e2e::SetupProcess& process, Shown shown, DWORD timeoutMs = e2e:
       ::GetWindowTextA(window, caption, sizeof caption);
       const std::string name = cls + " \"" + caption + "\"";
       if (std::find(seen.windows.begin(), seen.windows.end(), name) == seen.windows.end()) seen.windows.push_back(name);
-      if (cls == "#32770" || std::string(caption) == kCompletion || shown == Shown::Nothing) forbidden = true;
-      if (cls != "#32770" && std::string(caption) == kMainCaption) main = window;
+      if (cls == "#32770" || std::string(caption) == e2e::kCompletionCaption || shown == Shown::Nothing) {
+        forbidden = true;
+      }
+      if (cls != "#32770" && std::string(caption) == e2e::kMainCaption) main = window;
     }
     if (main && e2e::IsMaximized(main)) seen.maximized = true;
     if (!running || forbidden || ::GetTickCount64() >= deadline) break;
@@ -210,7 +209,7 @@ void ExpectNoQuestions(const Seen& seen, Shown shown) {
     return;
   }
   for (const std::string& window : seen.windows) {
-    EXPECT_TRUE(!StartsWith(window, "#32770 ") && window.find(kCompletion) == std::string::npos)
+    EXPECT_TRUE(!StartsWith(window, "#32770 ") && window.find(e2e::kCompletionCaption) == std::string::npos)
         << "a /SILENT start showed " << window;
   }
 }
@@ -649,14 +648,14 @@ TEST_F(UnattendedTest, AnInteractiveRunDuringAnUnattendedOneIsRefused) {
 
   Case second;
   ASSERT_TRUE(second.Start("/t")) << second.process.Error();
-  const HWND main = second.process.WaitForWindow(kMainCaption);
+  const HWND main = second.process.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << second.process.Describe();
   const HWND field = e2e::FindEdit(main, false);
   const HWND install = e2e::FindChild(main, "Button", "&Install");
   ASSERT_TRUE(field && install) << e2e::DescribeWindows(second.process.Id());
   ASSERT_TRUE(e2e::SetText(field, second.dest));
   ASSERT_TRUE(e2e::PostClick(install));
-  const HWND box = e2e::WaitForDialog(second.process.Id(), kBoxCaption);
+  const HWND box = e2e::WaitForDialog(second.process.Id(), e2e::kBoxCaption);
   ASSERT_NE(box, nullptr) << "no message box: " << second.process.Describe();
   EXPECT_EQ(e2e::MessageBoxText(box), kAnotherSetup);
   ASSERT_TRUE(e2e::PressOk(box));
@@ -675,7 +674,7 @@ TEST_F(UnattendedTest, HelpShowsTheSwitchesAndInstallsNothing) {
     std::string arguments = switches;
     if (const auto at = arguments.find("<dest>"); at != std::string::npos) arguments.replace(at, 6, c.dest);
     ASSERT_TRUE(c.Start(arguments)) << c.process.Error();
-    const HWND box = e2e::WaitForDialog(c.process.Id(), kBoxCaption);
+    const HWND box = e2e::WaitForDialog(c.process.Id(), e2e::kBoxCaption);
     ASSERT_NE(box, nullptr) << "no help box: " << c.process.Describe();
     const std::string text = e2e::MessageBoxText(box);
     for (const char* needle : {"/VERYSILENT", "/DIR=", "/TASKS=", "/LOG=", "1603"})
@@ -703,7 +702,7 @@ TEST_F(UnattendedTest, DirFillsTheDestinationFieldOfAnInteractiveStart) {
     std::string arguments = k.form;
     arguments.replace(arguments.find("<dest>"), 6, dest);
     ASSERT_TRUE(c.Start(arguments)) << c.process.Error();
-    const HWND main = c.process.WaitForWindow(kMainCaption);
+    const HWND main = c.process.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << c.process.Describe();
     const HWND field = e2e::FindEdit(main, false);
     const HWND log = e2e::FindEdit(main, true);
@@ -721,13 +720,13 @@ TEST_F(UnattendedTest, DirFillsTheDestinationFieldOfAnInteractiveStart) {
 TEST_F(UnattendedTest, AnInteractiveStartWritesTheLogFileAndEndsWith0) {
   Case c;
   ASSERT_TRUE(c.Start("/LOG=" + c.logFile)) << c.process.Error();
-  const HWND main = c.process.WaitForWindow(kMainCaption);
+  const HWND main = c.process.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << c.process.Describe();
   const HWND field = e2e::FindEdit(main, false);
   ASSERT_NE(field, nullptr) << e2e::DescribeWindows(c.process.Id());
   ASSERT_TRUE(e2e::SetText(field, c.dest));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
-  const HWND done = c.process.WaitForWindow(kCompletion);
+  const HWND done = c.process.WaitForWindow(e2e::kCompletionCaption);
   ASSERT_NE(done, nullptr) << c.process.Describe();
   for (HWND child : e2e::Children(done)) {
     if ((::GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) {

@@ -18,8 +18,6 @@ namespace {
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
-const char kMainCaption[] = "Tarnwick Setup";
-const char kBoxCaption[] = "setup";  // the application's title: the program file's name
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
 
 // Generous for Wine on a loaded machine; a passing run ends in a few seconds.
@@ -343,7 +341,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
     e2e::SetupProcess setup;
     const std::string arguments = "/UNINSTALL" + DirSwitch() + " /LOG=" + Quoted(Log("no.log"));
     ASSERT_TRUE(setup.Start(dist.SetupExe(), arguments, dist.Dir())) << setup.Error();
-    const HWND box = e2e::WaitForDialog(setup.Id(), kBoxCaption);
+    const HWND box = e2e::WaitForDialog(setup.Id(), e2e::kBoxCaption);
     ASSERT_NE(box, nullptr) << "no question: " << setup.Describe();
     const std::string asked = e2e::MessageBoxText(box);
     EXPECT_EQ(asked.substr(0, question.size()), question);
@@ -361,12 +359,12 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
   ASSERT_TRUE(e2e::SetUserString(kLastRunKey, "LastRunPath", Dest("tarnwick.exe")));
   e2e::SetupProcess setup;
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/UNINSTALL /LOG=" + Quoted(Log("yes.log")), dist.Dir())) << setup.Error();
-  const HWND box = e2e::WaitForDialog(setup.Id(), kBoxCaption);
+  const HWND box = e2e::WaitForDialog(setup.Id(), e2e::kBoxCaption);
   ASSERT_NE(box, nullptr) << "no question: " << setup.Describe();
   const std::string asked = e2e::MessageBoxText(box);
   EXPECT_EQ(asked.substr(0, question.size()), question);
   ASSERT_TRUE(PressButton(box, IDYES, "&Yes")) << e2e::DescribeWindows(setup.Id());
-  const HWND main = setup.WaitForWindow(kMainCaption);
+  const HWND main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << "the run did not show in the main window: " << setup.Describe();
   const HWND field = e2e::FindEdit(main, false), log = e2e::FindEdit(main, true);
   const HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
