@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScopeExit.h"
 #include "tests/e2e/Driver.h"
 #include "toolkit/Handles.h"
 
@@ -137,13 +138,6 @@ std::string Fingerprint(const std::string& path) {
 
 class RobustRunTest : public ::testing::Test {
  protected:
-  // Ends the installer when it goes out of scope. A running installer holds its own folder and its
-  // working folder: declared after a case's folders, it lets them be removed.
-  struct StopAtScopeEnd {
-    e2e::SetupProcess& process;
-    ~StopAtScopeEnd() { process.Terminate(); }
-  };
-
   void SetUp() override { ASSERT_TRUE(e2e::DeleteUserKey("Software\\Velmor\\Tarnwick")); }
 
   // Starts the installer with "/t", which keeps it open after a clean run, in the distribution's folder
@@ -209,6 +203,8 @@ class RobustRunTest : public ::testing::Test {
   }
 
   e2e::TempDir target;
+  // A running installer holds its own folder and its working folder: a case that makes folders of its own
+  // stops it (a ScopeExit declared after them) before they are removed.
   e2e::SetupProcess setup;
   HWND main = nullptr, destination = nullptr, log = nullptr;
 };
@@ -216,7 +212,7 @@ class RobustRunTest : public ::testing::Test {
 TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
   // A bare "D" names the destination itself; "doc\" is written with its trailing backslash.
   const auto dist = MakeDistribution("1\r\nD\r\nD doc\\\r\n1 doc\\readme.txt\r\n", {"doc\\readme.txt"});
-  const StopAtScopeEnd stop{setup};
+  const core::ScopeExit stop([this] { setup.Terminate(); });
   const std::string dest = target.Join("app");  // made by the first run, found by the second
   const Outcome clean{Log({"Create sub-dir \"" + dest + "\\\" .. Ok", "Create sub-dir \"" + dest + "\\doc\\\" .. Ok",
                            "copying file doc\\readme.txt .. Ok"}),
@@ -232,7 +228,7 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAga
   ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
   const std::string source = Fingerprint(dist.Dir() + "big.dat");
   const std::string installed = target.Join("big.dat");
-  const StopAtScopeEnd stop{setup};
+  const core::ScopeExit stop([this] { setup.Terminate(); });
 
   ASSERT_NO_FATAL_FAILURE(Start(dist));
   ASSERT_TRUE(e2e::SetText(destination, target.Path()));
@@ -261,7 +257,7 @@ TEST_F(RobustRunTest, AFolderItemThatCannotBeMadeWarnsAndOffersNoCompletion) {
     e2e::TempDir dest;
     ASSERT_TRUE(e2e::WriteFile(dest.Join("blocker"), "a file"));
     const auto dist = MakeDistribution("1\r\nD " + item + "\r\n1 good.txt\r\n", {"good.txt"});
-    const StopAtScopeEnd stop{setup};
+    const core::ScopeExit stop([this] { setup.Terminate(); });
     ASSERT_NO_FATAL_FAILURE(Start(dist));
     EXPECT_EQ(Run("&Install", dest.Path()),
               (Outcome{Log({"Create sub-dir \"" + dest.Join(item) + "\" .. Error", "copying file good.txt .. Ok"}),
@@ -294,7 +290,7 @@ TEST_F(RobustRunTest, AManifestThatEndsBeforeItsCountIsAnError) {
   for (const auto& c : cases) {
     SCOPED_TRACE("setup.ini \"" + Visible(c.ini) + "\"");
     const auto dist = MakeDistribution(c.ini, {"a", "b"});
-    const StopAtScopeEnd stop{setup};
+    const core::ScopeExit stop([this] { setup.Terminate(); });
     ASSERT_NO_FATAL_FAILURE(Start(dist));
     EXPECT_EQ(Run("&Install", target.Path()), (Outcome{Log(c.lines), c.clean ? "" : kWarning, c.clean}));
     ExpectIdle();
@@ -333,7 +329,7 @@ TEST_F(RobustRunTest, ItemPathsTheFileSystemCannotTakeAreErrorsAndCreateNothing)
     dist.AddFile("good.txt", "good.txt");
     LongFiles longFiles;
     for (const std::string& source : c.sources) longFiles.paths = {dist.Dir() + source, d + source};
-    const StopAtScopeEnd stop{setup};
+    const core::ScopeExit stop([this] { setup.Terminate(); });
     std::vector<std::string> lines = c.lines;
     lines.push_back("copying file good.txt .. Ok");
     ASSERT_NO_FATAL_FAILURE(Start(dist));
@@ -354,7 +350,7 @@ TEST_F(RobustRunTest, AnEmptyDestinationOrOneWithoutADriveOrShareIsRefusedBefore
     const auto dist = MakeDistribution("1\r\nD doc\r\n1 a.txt\r\n", {"a.txt"});
     e2e::TempDir work;  // the installer's working folder, where a relative path would lead
     const auto distBefore = e2e::ListFolder(dist.Dir());
-    const StopAtScopeEnd stop{setup};
+    const core::ScopeExit stop([this] { setup.Terminate(); });
     ASSERT_NO_FATAL_FAILURE(Start(dist, work.Path()));
     EXPECT_EQ(Run("&Install", typed), (Outcome{"", c.message, false}));
     EXPECT_FALSE(e2e::IsVisible(log)) << "the log came up";
@@ -366,7 +362,7 @@ TEST_F(RobustRunTest, AnEmptyDestinationOrOneWithoutADriveOrShareIsRefusedBefore
 
 TEST_F(RobustRunTest, BlanksAroundTheDestinationAreDropped) {
   const auto dist = MakeDistribution("1\r\nD doc\r\n1 a.txt\r\n", {"a.txt"});
-  const StopAtScopeEnd stop{setup};
+  const core::ScopeExit stop([this] { setup.Terminate(); });
   const std::string d = target.Path() + "\\";
   ASSERT_NO_FATAL_FAILURE(Start(dist));
   EXPECT_EQ(Run("&Install", "   " + target.Path() + "   "),
@@ -393,7 +389,7 @@ TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
   }
   const std::string expected = Log(lines);
   const auto dist = MakeDistribution(ini, files);
-  const StopAtScopeEnd stop{setup};
+  const core::ScopeExit stop([this] { setup.Terminate(); });
   ASSERT_NO_FATAL_FAILURE(Start(dist));
   ASSERT_TRUE(e2e::SetText(destination, target.Path()));
   HWND install = Button("&Install");
