@@ -17,6 +17,8 @@
 
 namespace {
 
+using testsupport::ExpectShortcut;
+
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
 const char kDesktopBox[] = "Put Tarnwick icon to Desktop";
@@ -166,16 +168,6 @@ Boxes FindBoxes(HWND dialog) {
 #define ASSERT_BOXES(boxes, pid)                                                                       \
   ASSERT_TRUE((boxes).desktop && (boxes).group && (boxes).run && (boxes).finish)                       \
       << e2e::DescribeWindows(pid)
-
-void ExpectShortcut(const std::string& file, const std::string& target, const std::string& workingDir,
-                    const std::string& description) {
-  const testsupport::ShortcutFields read = testsupport::ReadShortcut(file);
-  ASSERT_TRUE(SUCCEEDED(read.loaded)) << file << ": " << testsupport::Describe(read);
-  EXPECT_EQ(read.path, target) << file;
-  EXPECT_EQ(read.workingDir, workingDir) << file;
-  EXPECT_EQ(read.description, description) << file;
-  EXPECT_EQ(read.arguments, "") << file;
-}
 
 void ExpectStartedIn(const Installer& setup) {
   const auto record = testsupport::ReadStartRecord(setup.Program());

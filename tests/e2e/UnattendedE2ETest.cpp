@@ -21,6 +21,8 @@
 
 namespace {
 
+using testsupport::ExpectShortcut;
+
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
@@ -101,16 +103,6 @@ void RemoveShortcuts() {
     e2e::RemoveTree(folders.DesktopLink());
     e2e::RemoveTree(folders.Group());
   }
-}
-
-void ExpectShortcut(const std::string& file, const std::string& target, const std::string& workingDir,
-                    const std::string& description) {
-  const testsupport::ShortcutFields read = testsupport::ReadShortcut(file);
-  ASSERT_TRUE(SUCCEEDED(read.loaded)) << file << ": " << testsupport::Describe(read);
-  EXPECT_EQ(read.path, target) << file;
-  EXPECT_EQ(read.workingDir, workingDir) << file;
-  EXPECT_EQ(read.description, description) << file;
-  EXPECT_EQ(read.arguments, "") << file;
 }
 
 // The desktop shortcut and the program group are where they were asked for and nowhere else.

@@ -134,6 +134,18 @@ inline std::string Describe(const ShortcutFields& f) {
   return out.str();
 }
 
+// Checks that file is a shortcut that opens target in workingDir, with description as its comment and no
+// arguments: what the installer writes.
+inline void ExpectShortcut(const std::string& file, const std::string& target, const std::string& workingDir,
+                           const std::string& description) {
+  const ShortcutFields read = ReadShortcut(file);
+  ASSERT_TRUE(SUCCEEDED(read.loaded)) << file << ": " << Describe(read);
+  EXPECT_EQ(read.path, target) << file;
+  EXPECT_EQ(read.workingDir, workingDir) << file;
+  EXPECT_EQ(read.description, description) << file;
+  EXPECT_EQ(read.arguments, "") << file;
+}
+
 // The stand-in program writes its start record next to itself.
 inline std::string MarkerPath(const std::string& programPath) { return programPath + ".marker"; }
 
