@@ -59,7 +59,7 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   const std::string destination = absolute ? core::WithTrailingBackslash(typed) : typed;
   const run::SetupMode mode = switches.update ? run::SetupMode::Update : run::SetupMode::Install;
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
-  log.SetRun(destination, switches.uninstall ? "Uninstall" : mode == run::SetupMode::Update ? "Update" : "Install");
+  log.SetRun(destination, switches.uninstall ? "Uninstall" : run::ModeName(mode));
   const auto finish = [&log](int code) {
     log.Close(code);
     return code;
@@ -72,7 +72,8 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   if (!absolute) {
     app.ShowMessage("Command line error: " +
                     (typed.empty() ? std::string("the destination is empty")
-                                   : "the destination \"" + typed + "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
+                                   : "the destination \"" + typed +
+                                         "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
     return finish(core::kExitBadCommandLine);
   }
   const run::SetupLock lock;

@@ -13,6 +13,22 @@ std::string WithTrailingBackslash(const std::string& dir) {
   return dir + '\\';
 }
 
+std::string WithoutTrailingBackslashes(std::string path) {
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+std::size_t RootLength(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return 3;
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    const std::size_t server = path.find('\\', 2);
+    if (server == std::string::npos) return path.size();
+    const std::size_t share = path.find('\\', server + 1);
+    return share == std::string::npos ? path.size() : share + 1;
+  }
+  return 0;
+}
+
 std::string FileNameWithoutExtension(const std::string& path) {
   std::string name = path.substr(DirectoryPart(path).size());
   const auto dot = name.rfind('.');

@@ -12,6 +12,14 @@ std::string DirectoryPart(const std::string& path);
 // The text with one backslash appended when it does not already end with one (empty stays empty).
 std::string WithTrailingBackslash(const std::string& dir);
 
+// The text without any backslashes at its end ("C:\a\\" -> "C:\a"; "C:\" -> "C:").
+std::string WithoutTrailingBackslashes(std::string path);
+
+// How long the root of a full path is: 3 for "C:\...", up to and with the backslash after the share for
+// "\\server\share\..." (the whole text when that backslash is missing); 0 for any other path. A root
+// cannot be made or removed as a folder.
+std::size_t RootLength(const std::string& path);
+
 // The file name without its directory and without its last extension ("C:\a\setup.exe" -> "setup").
 std::string FileNameWithoutExtension(const std::string& path);
 

@@ -24,9 +24,9 @@ class KnownFolders {
 
   // A directory item's folder after it was made: known from now on (kept without a trailing backslash,
   // the form the file items' folders take).
-  void Add(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    if (!path.empty()) known_.insert(std::move(path));
+  void Add(const std::string& path) {
+    std::string folder = core::WithoutTrailingBackslashes(path);
+    if (!folder.empty()) known_.insert(std::move(folder));
   }
 
   // A file item's folder: made when it does not exist; its result is not looked at (a failure shows up
@@ -47,12 +47,6 @@ class KnownFolders {
  private:
   std::unordered_set<std::string> known_;
 };
-
-// The folder text without its trailing backslashes, the form the known folders are kept in.
-std::string WithoutTrailingBackslashes(std::string path) {
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-  return path;
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ bool InstallRun::Execute(RunSink& sink) {
         clean = false;
       } else {
         // A top-level file's folder is the destination itself, made like any other.
-        const std::string folderPath = WithoutTrailingBackslashes(destination + core::DirectoryPart(item.path));
+        const std::string folderPath = core::WithoutTrailingBackslashes(destination + core::DirectoryPart(item.path));
         const bool known = folders.Contains(folderPath);
         if (!known) folders.Ensure(folderPath);
         const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, breathe); };

@@ -11,6 +11,9 @@ namespace run {
 
 enum class SetupMode { Install = 0, Update = 1 };
 
+// The mode as the log file names it.
+inline const char* ModeName(SetupMode mode) { return mode == SetupMode::Update ? "Update" : "Install"; }
+
 // What a run tells its client, in order. The window shows it, the log file records it, tests collect it.
 class RunSink {
  public:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 #include "core/PathText.h"
@@ -44,26 +45,20 @@ bool LiesInside(const std::string& path, const std::string& folder) {
   return resolved.size() > folder.size() && Folded(resolved.substr(0, folder.size())) == Folded(folder);
 }
 
-// A drive's or a share's root is never removed, even when the manifest's folders left it empty.
-bool IsRoot(const std::string& path) {
-  if (path.size() == 2 && path[1] == ':') return true;
-  if (path.compare(0, 2, "\\\\") != 0) return false;
-  const std::size_t server = path.find('\\', 2);
-  return server == std::string::npos || path.find('\\', server + 1) == std::string::npos;
-}
+// A drive's or a share's root ("C:", "\\server\share", without its backslash) is never removed, even when
+// the manifest's folders left it empty.
+bool IsRoot(const std::string& path) { return core::RootLength(path + '\\') > path.size(); }
 
 // The folders below the destination that a run made or may have made, without a trailing backslash: each
 // one named and every one above it. Kept once each (the file system ignores case), in manifest order.
 class FolderList {
  public:
   void AddWithParents(const std::string& relative) {
-    std::string path = relative;
-    while (!path.empty() && path.back() == '\\') path.pop_back();
+    std::string path = core::WithoutTrailingBackslashes(relative);
     while (!path.empty()) {
-      if (std::find(folded_.begin(), folded_.end(), Folded(path)) == folded_.end()) {
-        folders_.push_back(path);
-        folded_.push_back(Folded(path));
-      }
+      // Every file item comes here. A folder seen before came with every folder above it: stop there.
+      if (!folded_.insert(Folded(path)).second) break;
+      folders_.push_back(path);
       const std::size_t slash = path.rfind('\\');
       if (slash == std::string::npos) break;
       path.erase(slash);
@@ -91,7 +86,7 @@ class FolderList {
 
  private:
   std::vector<std::string> folders_;
-  std::vector<std::string> folded_;
+  std::unordered_set<std::string> folded_;
 };
 
 }  // namespace

@@ -87,19 +87,20 @@ std::string ModuleFileName() {
 
 void TApplication::HandleException(const std::string& text) { ShowMessage(text); }
 
+HWND TApplication::BoxOwner() const {
+  const HWND active = ::GetActiveWindow();
+  return active || !mainForm_ ? active : mainForm_->Handle();
+}
+
 bool TApplication::AskYesNo(const std::string& text) {
   if (onMessage) onMessage(text);
-  HWND owner = ::GetActiveWindow();
-  if (!owner && mainForm_) owner = mainForm_->Handle();
-  return ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_YESNO) == IDYES;
+  return ::MessageBoxA(BoxOwner(), text.c_str(), title_.c_str(), MB_YESNO) == IDYES;
 }
 
 void TApplication::ShowMessage(const std::string& text) {
   if (onMessage) onMessage(text);
   if (quiet) return;
-  HWND owner = ::GetActiveWindow();
-  if (!owner && mainForm_) owner = mainForm_->Handle();
-  ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK);
+  ::MessageBoxA(BoxOwner(), text.c_str(), title_.c_str(), MB_OK);
 }
 
 }  // namespace tk

@@ -58,6 +58,8 @@ class TApplication {
 
  private:
   void Dispatch(MSG& msg);
+  // A box belongs to the active window, else to the main form.
+  HWND BoxOwner() const;
 
   std::string title_;
   std::vector<std::unique_ptr<Form>> forms_;

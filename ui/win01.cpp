@@ -271,17 +271,13 @@ bool TForm1::DoSetup(SetupMode mode) {
   {
     // The window has no close box: a run stopped by an error must not leave the user without a working
     // button.
-    const core::ScopeExit endRun([this] {
-      EndRun();
-      running_ = false;
-    });
-    running_ = true;
+    const core::ScopeExit endRun([this] { EndRun(); });
     BeginRun();
     InstallRun run(sourceDir, typed, mode);
     // The field shows the destination as the run uses it, with its backslash, from now on.
     if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
     if (runLog) {
-      runLog->SetRun(run.Destination(), mode == SetupMode::Update ? "Update" : "Install");
+      runLog->SetRun(run.Destination(), run::ModeName(mode));
       SinkPair both(*this, *runLog);
       clean = run.Execute(both);
     } else {
@@ -301,11 +297,7 @@ bool TForm1::DoSetup(SetupMode mode) {
 
 int TForm1::ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run) {
   DirectoryEdit1.SetText(destination);
-  const core::ScopeExit endRun([this] {
-    EndRun();
-    running_ = false;
-  });
-  running_ = true;
+  const core::ScopeExit endRun([this] { EndRun(); });
   BeginRun();
   SinkPair both(*this, log);
   return run(both);
@@ -314,6 +306,7 @@ int TForm1::ShowRun(const std::string& destination, RunSink& log, const std::fun
 // ---- The run's controls and what it reports
 
 void TForm1::BeginRun() {
+  running_ = true;
   DirectoryEdit1.SetEnabled(false);
   Memo1.SetVisible(true);
   InstallBtn.SetEnabled(false);
@@ -330,6 +323,7 @@ void TForm1::EndRun() {
   UpGradeBtn.SetEnabled(true);
   InstallBtn.SetEnabled(true);
   ExitBtn.SetEnabled(true);
+  running_ = false;
 }
 
 void TForm1::ItemBegins(const std::string& line) { Memo1.AddLine(line); }

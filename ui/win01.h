@@ -63,7 +63,8 @@ class TForm1 : public tk::Form, private run::RunSink {
   void UpGradeBtnClick();
   void ExitBtnClick();
 
-  // The run's controls: disabled (the log shown and cleared) while it goes on, enabled afterwards.
+  // A run of the window begins and ends: its controls disabled (the log shown and cleared) while it goes on,
+  // enabled afterwards.
   void BeginRun();
   void EndRun();
 

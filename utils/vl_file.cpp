@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/PathText.h"
 #include "toolkit/Handles.h"
 
 namespace utils {
@@ -10,19 +11,6 @@ namespace utils {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;
-
-// Where the first directory below the root starts: after "C:\" or after "\\server\share\". A UNC root
-// cannot be created or found as a directory, so it is skipped like a drive root.
-std::size_t RootLength(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return 3;
-  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-    const std::size_t server = path.find('\\', 2);
-    if (server == std::string::npos) return path.size();
-    const std::size_t share = path.find('\\', server + 1);
-    return share == std::string::npos ? path.size() : share + 1;
-  }
-  return 0;
-}
 
 // True when every name of the path is an ordinary one: not empty, not "." or "..", no wildcard or
 // reserved character, no trailing dot or blank (which the system drops), at most 255 characters. For such
@@ -62,7 +50,9 @@ SysResult MakeDirPath(std::string path) {
   if (path.empty()) return {};
   if (DirExists(path)) return {};
   if (path.back() != '\\') path += '\\';
-  std::size_t start = RootLength(path);
+  // The walk starts below the root: a UNC root cannot be created or found as a directory, so it is skipped
+  // like a drive root.
+  std::size_t start = core::RootLength(path);
   // Usually only the last level is missing. When its parent exists, the walk below would find every
   // level above present and create just the last one: do that straight away, without asking about each.
   const std::string full = path.substr(0, path.size() - 1);

@@ -124,3 +124,29 @@ TEST(PathText, TestSwitchCountsOnlyAsTheSoleExactArgument) {
 }
 
 }  // namespace
+
+// Where a folder walk starts (MakeDirPath) and which folder an uninstall must never remove.
+TEST(PathText, RootsOfFullPathsAndTrailingBackslashes) {
+  const struct {
+    const char* path;
+    std::size_t root;
+  } cases[] = {
+      {"C:\\Program Files\\Tarnwick\\", 3},
+      {"C:\\", 3},
+      {"C:", 0},                                 // no backslash: relative to drive C's current folder
+      {"\\\\server\\share\\Tarnwick\\", 15},     // up to and with the backslash after the share
+      {"\\\\server\\share\\", 15},
+      {"\\\\server\\share", 14},                 // the whole text when that backslash is missing
+      {"\\\\server\\", 9},
+      {"\\\\server", 8},
+      {"Tarnwick\\", 0},
+      {"\\Tarnwick\\", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::RootLength(c.path), c.root) << "path: " << c.path;
+
+  EXPECT_EQ(core::WithoutTrailingBackslashes("C:\\a\\\\"), "C:\\a");
+  EXPECT_EQ(core::WithoutTrailingBackslashes("C:\\"), "C:");
+  EXPECT_EQ(core::WithoutTrailingBackslashes("a\\b"), "a\\b");
+  EXPECT_EQ(core::WithoutTrailingBackslashes("\\\\"), "");
+}
