@@ -316,10 +316,8 @@ class Machine {
       // A file where the group folder should go: the folder cannot be made and no shortcut saved in it.
       if (!e2e::WriteFile(GroupFolder(), "not a folder")) return Fail("cannot write " + GroupFolder());
       const std::string blocked = GroupFolder() + "\\Tarnwick.lnk";
-      if (::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr) !=
-          INVALID_HANDLE_VALUE) {
-        return Fail(blocked + " could be made");
-      }
+      const tk::FileHandle made(::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      if (made) return Fail(blocked + " could be made");
       expectedError_ = ::GetLastError();
     }
     if (circumstance_ == Circumstance::kProgramMissing) expectedError_ = ERROR_FILE_NOT_FOUND;
