@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "core/PathText.h"
+#include "core/SetupSwitches.h"
 #include "toolkit/Application.h"
 
 namespace app {
@@ -25,11 +24,7 @@ std::string CommandLineText() {
 
 void Finalize() { SourceDir.clear(); }
 
-std::vector<std::string> CommandLineArgs() {
-  std::vector<std::string> args;
-  for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i] ? __argv[i] : "");
-  return args;
-}
+std::vector<std::string> CommandLineArgs() { return core::SplitCommandLine(CommandLineText()); }
 
 }  // namespace globals
 

@@ -16,7 +16,8 @@ namespace globals {
 void Initialize();
 void Finalize();
 
-// The program's arguments after its name, as the runtime split them.
+// The program's arguments after its name, split by core::SplitCommandLine (a backslash before a quote
+// is an ordinary character).
 std::vector<std::string> CommandLineArgs();
 
 // The command line as the program was given it, and the running program file's full path.

@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Globals.h"
 #include "core/PathText.h"
 #include "core/SetupSwitches.h"
+#include "run/PathGuards.h"
 #include "run/RunLog.h"
 #include "run/SetupLock.h"
+#include "run/SetupManifest.h"
 #include "run/Unattended.h"
 #include "run/Uninstall.h"
 #include "toolkit/Application.h"
@@ -41,6 +44,29 @@ void RestrictDllSearchPath() {
   ::SetDllDirectoryA("");  // older systems: at least take the current directory out of the search
 }
 
+// setup.ini as the checks before a run see it; nullopt when it cannot be read (the run reports that).
+std::optional<run::SetupManifest> ManifestForChecks() {
+  std::optional<run::SetupManifest> manifest;
+  try {
+    manifest.emplace(SourceDir);
+  } catch (const std::exception&) {
+  }
+  return manifest;
+}
+
+// Why the /LOG file must not be written, "" when it may: it would overwrite a file of the distribution, or
+// one that a run into destination installs or removes (a shortcut among them).
+std::string LogFileProblem(const core::SetupSwitches& switches, const std::optional<run::SetupManifest>& manifest,
+                           const core::Destination& destination) {
+  run::LogFileRules rules;
+  rules.sourceDir = SourceDir;
+  rules.program = globals::ProgramPath();
+  rules.manifest = manifest ? &*manifest : nullptr;
+  if (destination.Ok()) rules.destination = destination.Path();
+  rules.shortcuts = run::ShortcutFiles(switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders());
+  return run::LogFileProblem(*switches.log, rules);
+}
+
 // A start that carries out the command line: an unattended install or update (/SILENT, /VERYSILENT), or
 // an uninstall (which asks first unless it is silent too). Nobody answers a box during the run: the exit
 // code and the log file tell the outcome, and every fault ends in a code and a line in the log.
@@ -50,57 +76,85 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   // An uninstall started by a person asks its question and shows why it cannot start; then it is quiet.
   const bool attended = !switches.Unattended();
   app.quiet = !attended;
+
+  // setup.ini is looked at before anything is written: every path it names must fit below the
+  // destination, and the log file must not overwrite one of its files. One that cannot be read is the
+  // run's to report.
+  const std::optional<run::SetupManifest> manifest = ManifestForChecks();
+  std::size_t maxLength = core::kMaxFilePath;
+  try {
+    if (manifest) maxLength = manifest->Summarize().maxDestination;
+  } catch (const std::exception&) {
+    // A count that is no number: the run says so.
+  }
+  const std::string typed = switches.dir ? *switches.dir : DefaultDestination();
+  core::Destination destination = run::MakeDestination(typed).LimitedTo(maxLength);
+  // An uninstall removes its destination when it is left empty: never a drive's or a share's root.
+  if (switches.uninstall) destination = destination.NotRoot();
+  const run::ShortcutFolders folders = switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
+
+  // A log file that would overwrite the manifest or a file the run installs or removes is refused before
+  // it is opened: opening it would already destroy that file.
+  if (switches.log) {
+    const std::string problem = LogFileProblem(switches, manifest, destination);
+    if (!problem.empty()) {
+      app.ShowMessage("Command line error: " + problem);
+      return core::kExitBadCommandLine;
+    }
+  }
+  // Taken before the log file is opened: a setup running with the same log file holds it open, and this
+  // start must still end as "another setup is running", which a deployment tool retries.
+  const run::SetupLock lock;
   // Without its log a failure could not be told: a log that cannot be written is a bad command line.
-  if (switches.log && !log.Open(*switches.log)) return core::kExitBadCommandLine;
+  if (switches.log && !log.Open(*switches.log)) {
+    return lock.Held() ? core::kExitBadCommandLine : core::kExitAlreadyRunning;
+  }
   app.onMessage = [&log](const std::string& text) { log.Line(text); };
 
-  const std::string typed = core::TrimBlanks(switches.dir ? *switches.dir : DefaultDestination());
-  const bool absolute = core::IsAbsoluteDestination(typed);
-  const std::string destination = absolute ? core::WithTrailingBackslash(typed) : typed;
   const run::SetupMode mode = switches.update ? run::SetupMode::Update : run::SetupMode::Install;
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
-  log.SetRun(destination, switches.uninstall ? "Uninstall" : run::ModeName(mode));
+  log.SetRun(destination.Ok() ? destination.Path() : core::TrimBlanks(typed),
+             switches.uninstall ? "Uninstall" : run::ModeName(mode));
   const auto finish = [&log](int code) {
     log.Close(code);
     return code;
   };
 
+  // Nobody would close a help box: the help goes to the log file.
+  if (switches.help) {
+    log.Line(core::SwitchHelpText());
+    return finish(core::kExitOk);
+  }
   if (!parse.error.empty()) {
     app.ShowMessage("Command line error: " + parse.error);
     return finish(core::kExitBadCommandLine);
   }
-  if (!absolute) {
-    app.ShowMessage("Command line error: " +
-                    (typed.empty() ? std::string("the destination is empty")
-                                   : "the destination \"" + typed +
-                                         "\" is not a full path (C:\\... or \\\\server\\share\\...)"));
+  if (!destination.Ok()) {
+    app.ShowMessage("Command line error: " + run::DestinationReason(destination, typed, maxLength));
     return finish(core::kExitBadCommandLine);
   }
-  const run::SetupLock lock;
   if (!lock.Held()) {
     app.ShowMessage(run::kAnotherSetupRunning);
     return finish(core::kExitAlreadyRunning);
   }
   if (attended) {
-    if (!app.AskYesNo("Remove Tarnwick from " + destination +
-                      " ?\r\rThe files setup installed there and its shortcuts are removed; files and folders "
-                      "of your own are kept.")) {
+    if (!app.AskYesNo("Remove Tarnwick from " + destination.Path() +
+                      " ?\r\rThe files setup installed there and its shortcuts are removed; files you changed, "
+                      "and files and folders of your own, are kept.")) {
       log.Line("Nothing was removed.");
       return finish(core::kExitCancelled);
     }
     app.quiet = true;
   }
 
-  const run::ShortcutFolders folders =
-      switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
   const run::TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
   const std::function<int(run::RunSink&)> runJob = [&](run::RunSink& sink) {
     if (switches.uninstall) {
-      return run::RunUninstall(run::UninstallJob{SourceDir, destination, folders}, sink, report);
+      return run::RunUninstall(run::UninstallJob{SourceDir, destination.Path(), folders}, sink, report);
     }
     run::UnattendedJob job;
     job.sourceDir = SourceDir;
-    job.destination = destination;
+    job.destination = destination.Path();
     job.mode = mode;
     job.tasks = switches.TasksFor(mode == run::SetupMode::Update);
     job.folders = folders;
@@ -114,7 +168,7 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
       Form1 = app.CreateForm<TForm1>();
       Form1->sourceDir = SourceDir;
       Form1->Show(SW_SHOWMAXIMIZED);
-      code = Form1->ShowRun(destination, log, runJob);
+      code = Form1->ShowRun(destination.Path(), log, runJob);
       // The window shows the run's end before it goes: closing is posted, and the loop takes it.
       Form1->Close();
       app.Run();
@@ -130,9 +184,15 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
   if (switches.log) {
-    const utils::SysResult opened = log.Open(*switches.log);
-    if (!opened) {
-      app.ShowMessage("The log file " + *switches.log + " cannot be written.\r" + utils::SysErrorText(opened.code));
+    // As in an unattended start, the log file must not overwrite a file of the distribution or of the
+    // installation the window starts with; the window goes on without it.
+    const std::string problem = LogFileProblem(
+        switches, ManifestForChecks(), run::MakeDestination(switches.dir ? *switches.dir : DefaultDestination()));
+    if (!problem.empty()) {
+      app.ShowMessage("The log file is not written: " + problem + ".");
+    } else if (const utils::SysResult opened = log.Open(*switches.log); !opened) {
+      app.ShowMessage("The log file " + core::PrintableText(*switches.log) + " cannot be written.\r" +
+                      utils::SysErrorText(opened.code));
     }
   }
   // The header goes out with the first line: a run's destination and mode, or the field's if a box comes first.
@@ -185,7 +245,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     run::RunLog log;
     try {
       app.Initialize();
-      if (parse.switches.help) {
+      // A help box waits for a person: an unattended start has none to close it (CommandLineStart logs it).
+      if (parse.switches.help && !parse.switches.Unattended()) {
         app.ShowMessage(core::SwitchHelpText());
       } else if (parse.switches.Unattended() || parse.switches.uninstall) {
         exitCode = app::CommandLineStart(parse, log);

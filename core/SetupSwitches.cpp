@@ -47,12 +47,38 @@ unsigned SetupSwitches::TasksFor(bool updating) const {
   return updating ? 0u : unsigned{kTaskDesktopIcon | kTaskProgramGroup};
 }
 
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> args;
+  std::size_t at = 0;
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  while (true) {
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at >= line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    for (; at < line.size() && (quoted || !isBlank(line[at])); ++at) {
+      if (line[at] == '"') {
+        quoted = !quoted;
+      } else {
+        arg += line[at];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+  if (!args.empty()) args.erase(args.begin());  // the program's own name
+  return args;
+}
+
 SwitchParse ParseSwitches(const std::vector<std::string>& args) {
   SwitchParse parse;
   SetupSwitches& s = parse.switches;
+  // A fault names its argument as the log shows text: a line break in it would start a line of its own.
   auto fault = [&parse](const std::string& text) {
-    if (parse.error.empty()) parse.error = text;
+    if (parse.error.empty()) parse.error = PrintableText(text);
   };
+  // A switch given twice must say the same both times: which of two destinations or logs was meant
+  // cannot be guessed.
+  const auto same = [](const std::string& a, const std::string& b) { return Upper(a) == Upper(b); };
 
   for (const std::string& arg : args) {
     if (arg == "/t") continue;  // the test switch; IsTestSwitch decides whether it counts
@@ -79,10 +105,13 @@ SwitchParse ParseSwitches(const std::vector<std::string>& args) {
       if (name == "ALLUSERS") s.allUsers = true;
       if (name == "?" || name == "HELP") s.help = true;
     } else if (name == "DIR" || name == "LOG") {
+      std::optional<std::string>& slot = name == "DIR" ? s.dir : s.log;
       if (value.empty()) {
         fault("Switch needs a value: " + arg);
+      } else if (slot && !same(*slot, value)) {
+        fault("Switch given twice with different values: " + arg);
       } else {
-        (name == "DIR" ? s.dir : s.log) = value;
+        slot = value;
       }
     } else if (name == "TASKS") {
       // "/TASKS=" is a list of no tasks; a bare "/TASKS" more likely lost its list than meant that.
@@ -91,12 +120,20 @@ SwitchParse ParseSwitches(const std::vector<std::string>& args) {
         continue;
       }
       std::string unknown;
-      s.tasks = TaskList(value, &unknown);
+      const unsigned tasks = TaskList(value, &unknown);
       if (!unknown.empty()) fault("Unknown task \"" + unknown + "\": " + arg);
+      if (s.tasks && *s.tasks != tasks) {
+        fault("Switch given twice with different values: " + arg);
+      } else {
+        s.tasks = tasks;
+      }
     } else {
       fault("Unknown switch: " + arg);
     }
   }
+  // An uninstall neither updates nor carries out tasks: such a command line was meant otherwise.
+  if (s.uninstall && s.update) fault("/UPDATE and /UNINSTALL cannot be given together");
+  if (s.uninstall && s.tasks) fault("/TASKS and /UNINSTALL cannot be given together");
   return parse;
 }
 
@@ -112,7 +149,7 @@ std::string SwitchHelpText() {
          " desktopicon,programgroup on Install, none on Update.\n"
          "/ALLUSERS\tShortcuts for all users (made, or removed on uninstall).\n"
          "/LOG=file\tWrite the log to this file.\n"
-         "/?, /HELP\tShow this help.\n"
+         "/?, /HELP\tShow this help; with /SILENT or /VERYSILENT no box: the help goes to the /LOG file.\n"
          "\n"
          "Exit codes:\n"
          "0\tDone.\n"

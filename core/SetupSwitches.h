@@ -41,13 +41,22 @@ struct SwitchParse {
   std::string error;  // empty when every argument was understood; else the first fault, naming its argument
 };
 
-// Parses the arguments after the program name as the C runtime split them (quotes already removed).
-// Switch names are case-insensitive; a value follows the first '='. A repeated switch: the last one wins.
+// The arguments after the program name, split as the classic Windows installers split them: blanks and
+// tabs separate arguments outside quotes, a '"' opens or closes a quoted stretch and is dropped, and a
+// backslash is an ordinary character. The C runtime's rule would make the '\"' of /DIR="C:\a b\" a quote
+// inside the value and swallow every switch after it.
+std::vector<std::string> SplitCommandLine(const std::string& line);
+
+// Parses the arguments after the program name (quotes already removed, see SplitCommandLine).
+// Switch names are case-insensitive; a value follows the first '='. A switch given twice must carry the
+// same value (paths compared without regard to case, task lists as sets); /UPDATE or /TASKS with
+// /UNINSTALL is a fault too. Faults name their argument with control characters shown as '?'.
 // Every argument is read even after a fault, and whatever was understood is filled in, since only an
 // unattended start refuses a bad command line (kExitBadCommandLine); a flag given a value
 // ("/VERYSILENT=1") still takes effect, so a mistyped unattended start never stops at a window.
-// A bad value changes nothing ("/DIR=" keeps an earlier /DIR); from a /TASKS list with an unknown name
-// the known names are kept. "/TASKS=" means no tasks; empty items in a list are skipped.
+// A bad value changes nothing ("/DIR=" keeps an earlier /DIR, a second /DIR with another path keeps the
+// first); from a /TASKS list with an unknown name the known names are kept. "/TASKS=" means no tasks;
+// empty items in a list are skipped.
 // "/t" (exactly) is the test switch, judged by IsTestSwitch: here it is accepted anywhere and sets nothing.
 SwitchParse ParseSwitches(const std::vector<std::string>& args);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Manifest.h"
+#include "run/SetupManifest.h"
 
 namespace run {
 
@@ -38,14 +39,6 @@ inline constexpr const char* kRelativeDestinationMessage =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
 
-// A manifest line that names a directory or a file, as a run takes it.
-struct RunItem {
-  core::ItemKind kind;
-  std::string path;   // relative to the source and the destination
-  bool refused;       // cut, or with "..", a colon or a control character: nothing is done for it but "Error"
-  std::string shown;  // the path as the log shows it (control characters as '?')
-};
-
 // The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
 // at the end. The sink breathes once per line read.
 bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
@@ -54,8 +47,8 @@ bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
 // files, found 0 .. "), to which "Error" is appended.
 std::string ManifestShortLine(std::int32_t count, int found);
 
-// One run of the manifest. Constructing it opens sourceDir + "setup.ini" (throws InOutError when it cannot
-// be opened); Execute reads and carries it out.
+// One run of the manifest. Constructing it reads sourceDir + "setup.ini" whole and closes it (throws
+// InOutError when it cannot be opened or read); Execute carries it out.
 class InstallRun {
  public:
   // sourceDir ends with a backslash; destination is a full path (drive or network share), with or without
@@ -68,8 +61,14 @@ class InstallRun {
   // The destination as the run uses it: ending with a backslash.
   const std::string& Destination() const { return destination_; }
 
+  // The longest destination (with its backslash) below which every item of the manifest fits the
+  // system's path limits; a longer one would make some folders and then fail. Throws core::ManifestError
+  // when the count is not a number. Asked before Execute.
+  std::size_t MaxDestinationLength() const;
+
   // Creates the listed directories and copies the listed files, reporting each item to sink, and ends
-  // with the line "Done"; the manifest is closed before that line. True when every item succeeded and the
+  // with the line "Done". Nothing is written, made or replaced through a link below the destination: such
+  // an item ends in "Error". True when every item succeeded and the
   // manifest held as many file items as its count says. Throws InOutError when the manifest cannot be
   // read and core::ManifestError when its count is not a number; the sink then has no "Done". Runs once.
   bool Execute(RunSink& sink);
@@ -78,7 +77,7 @@ class InstallRun {
   std::string sourceDir_;
   std::string destination_;
   SetupMode mode_;
-  std::unique_ptr<core::ByteSource> manifest_;
+  std::unique_ptr<SetupManifest> manifest_;
 };
 
 }  // namespace run

@@ -1,6 +1,8 @@
 // The log file of a start (/LOG=file): header lines, every log line of the runs, messages, the exit code.
 #include "run/RunLog.h"
 
+#include "core/PathText.h"
+
 namespace run {
 
 utils::SysResult RunLog::Open(const std::string& path) {
@@ -13,20 +15,22 @@ utils::SysResult RunLog::Open(const std::string& path) {
   return file_ ? utils::SysResult{} : utils::SysFailure(code);
 }
 
+// The header's values come from outside (the command line, the program's own path): a line break in
+// one would write a line of its own, such as a false "Exit code: 0", so control characters show as '?'.
 void RunLog::SetHeader(const std::string& setupPath, const std::string& commandLine) {
-  setup_ = setupPath;
-  commandLine_ = commandLine;
+  setup_ = core::PrintableText(setupPath);
+  commandLine_ = core::PrintableText(commandLine);
   headerDue_ = true;
 }
 
 void RunLog::SetRun(const std::string& destination, const std::string& mode) {
   if (headerDue_) {
-    destination_ = destination;
-    mode_ = mode;
+    destination_ = core::PrintableText(destination);
+    mode_ = core::PrintableText(mode);
     return;
   }
-  Line("Destination: " + destination);
-  Line("Mode: " + mode);
+  Line("Destination: " + core::PrintableText(destination));
+  Line("Mode: " + core::PrintableText(mode));
 }
 
 void RunLog::WriteHeaderOnce() {

@@ -10,6 +10,7 @@
 
 #include "core/PathText.h"
 #include "core/SetupSwitches.h"
+#include "run/DestinationFolders.h"
 #include "utils/vl_file.h"
 #include "utils/vl_shell.h"
 
@@ -92,7 +93,9 @@ class FolderList {
 }  // namespace
 
 UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination)
-    : destination_(core::WithTrailingBackslash(destination)), manifest_(utils::OpenReadOnly(sourceDir + "setup.ini")) {}
+    : sourceDir_(sourceDir),
+      destination_(core::WithTrailingBackslash(destination)),
+      manifest_(std::make_unique<SetupManifest>(sourceDir)) {}
 
 UninstallRun::~UninstallRun() = default;
 
@@ -103,11 +106,29 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     if (removal == Removal::Failed) clean = false;
     sink.ItemOutcome(Outcome(removal));
   };
+  // Something that is not the installer's, left where it is because removing it would reach through a
+  // link: nothing is wrong with the run's own items, but what was asked for is not done.
+  const auto keptBehindLink = [&] {
+    clean = false;
+    sink.ItemOutcome(Outcome(Removal::Kept));
+  };
   const std::string& destination = destination_;
-  core::ManifestReader manifest(*manifest_);
-  // Read before anything is touched: a manifest whose count is no number stops the run here.
-  const std::int32_t count = manifest.ReadCount();
+  // The whole manifest is looked at before anything is touched: a count that is no number stops the run
+  // here, and a manifest shorter than its count (cut short in copying) removes nothing at all.
+  const ManifestSummary summary = manifest_->Summarize();
+  const std::int32_t count = summary.count;
   sink.ProgressMax(std::max<std::int32_t>(count, 0));
+  if (summary.fileItems < count) {
+    sink.ItemBegins(ManifestShortLine(count, summary.fileItems));
+    outcome(Removal::Failed);
+    sink.ItemBegins("Nothing was removed.");
+    manifest_.reset();
+    sink.ItemBegins("Done");
+    return false;
+  }
+  core::StringByteSource bytes(manifest_->Bytes());
+  core::ManifestReader manifest(bytes);
+  manifest.ReadCount();
 
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.Breathe();
@@ -129,6 +150,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     outcome(utils::RemoveEmptyFolder(group).value);
   }
 
+  DestinationFolders checked(destination);
   FolderList made;
   std::vector<std::string> refusedFolders;
   int counter = 0;
@@ -145,16 +167,24 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     sink.ItemBegins("Remove file " + item.shown + " .. ");
     if (item.refused) {
       outcome(Removal::Failed);
+      sink.Progress(++counter);
+      continue;
+    }
+    made.AddWithParents(core::DirectoryPart(item.path));
+    const std::string file = destination + item.path;
+    const DestinationFolders::State folder = checked.Check(core::DirectoryPart(item.path));
+    const utils::PathKind kind =
+        folder == DestinationFolders::State::Ready ? utils::KindOfPath(file) : utils::PathKind::Missing;
+    if (folder == DestinationFolders::State::Link || kind == utils::PathKind::Link) {
+      keptBehindLink();
+    } else if (kind == utils::PathKind::File && !utils::SameContents(sourceDir_ + item.path, file)) {
+      // Not the file setup installed: the user's edited settings, or a file of the same name that was
+      // never ours (a manifest pointed at another folder, or changed since the install).
+      outcome(Removal::Kept);
     } else {
-      outcome(utils::RemoveNamedFile(destination + item.path).value);
-      made.AddWithParents(core::DirectoryPart(item.path));
+      outcome(utils::RemoveNamedFile(file).value);
     }
     sink.Progress(++counter);
-  }
-  if (counter < count) {
-    // What the missing lines named stays on the disk.
-    sink.ItemBegins(ManifestShortLine(count, counter));
-    outcome(Removal::Failed);
   }
   manifest_.reset();
 
@@ -165,12 +195,22 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& folder : made.DeepestFirst()) {
     sink.Breathe();
     sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
-    outcome(utils::RemoveEmptyFolder(destination + folder).value);
+    if (checked.Check(folder) == DestinationFolders::State::Link) {
+      keptBehindLink();
+    } else {
+      outcome(utils::RemoveEmptyFolder(destination + folder).value);
+    }
   }
   const std::string itself = destination.substr(0, destination.size() - 1);
   if (!IsRoot(itself)) {
     sink.ItemBegins("Remove sub-dir \"" + itself + "\" .. ");
-    outcome(utils::RemoveEmptyFolder(itself).value);
+    // The user named it, link or not; but removing a link would, under some systems, remove what it
+    // points to.
+    if (utils::KindOfPath(itself) == utils::PathKind::Link) {
+      outcome(Removal::Kept);
+    } else {
+      outcome(utils::RemoveEmptyFolder(itself).value);
+    }
   }
   sink.ItemBegins("Done");
   return clean;

@@ -10,8 +10,8 @@
 
 namespace run {
 
-// One removal run. Constructing it opens sourceDir + "setup.ini" (throws InOutError when it cannot be
-// opened); Execute reads and undoes it.
+// One removal run. Constructing it reads sourceDir + "setup.ini" whole (throws InOutError when it cannot be
+// opened or read); Execute undoes it.
 class UninstallRun {
  public:
   // destination: a full path, with or without its trailing backslash, without blanks around it.
@@ -24,17 +24,21 @@ class UninstallRun {
 
   // In this order, one logged line each: the desktop shortcut and the program group's shortcuts in folders
   // (each only when it opens something inside the destination), then the group folder when empty; every
-  // file item of the manifest; the folders of the directory items and of the file items with every folder
-  // above them up to the destination, deepest first, each only when empty; the destination itself when
-  // empty; then "Done". Nothing the manifest does not name is deleted: no wildcards, nothing recursive.
-  // True when nothing ended in "Error". Throws InOutError / core::ManifestError as the install run does;
-  // a count that is not a number throws before anything is touched. Needs COM on the calling thread
+  // file item of the manifest, each only when it holds the same bytes as the distribution's copy (any
+  // other file of the name is "Kept"); the folders of the directory items and of the file items with every
+  // folder above them up to the destination, deepest first, each only when empty; the destination itself
+  // when empty; then "Done". Nothing the manifest does not name is deleted: no wildcards, nothing
+  // recursive, nothing through a link below the destination ("Kept", and the run is not clean).
+  // True when nothing ended in "Error" and nothing was kept behind a link. Throws core::ManifestError
+  // for a count that is not a number, and a manifest with fewer file items than its count removes
+  // nothing (its line ends in "Error"): both before anything is touched. Needs COM on the calling thread
   // (the shortcuts are read); throws ShellLinkError when the shell cannot read them at all.
   bool Execute(RunSink& sink, const ShortcutFolders& folders);
 
  private:
+  std::string sourceDir_;
   std::string destination_;
-  std::unique_ptr<core::ByteSource> manifest_;
+  std::unique_ptr<SetupManifest> manifest_;
 };
 
 struct UninstallJob {

@@ -4,6 +4,7 @@
 #include "core/PathText.h"
 #include "core/ScopeExit.h"
 #include "resources/resource.h"
+#include "run/PathGuards.h"
 #include "run/SetupLock.h"
 #include "toolkit/Application.h"
 #include "toolkit/Registry.h"
@@ -13,8 +14,6 @@ namespace ui {
 
 using run::InstallRun;
 using run::kAnotherSetupRunning;
-using run::kEmptyDestinationMessage;
-using run::kRelativeDestinationMessage;
 using run::kSetupErrorsWarning;
 using run::SetupLock;
 using run::SetupMode;
@@ -251,14 +250,11 @@ bool TForm1::DoSetup(SetupMode mode) {
   // The run lets the window's messages through, and a click sent straight to a disabled button still
   // reaches its handler: a second run inside the first would clear the log and copy over the first.
   if (running_) return false;
-  const std::string typed = core::TrimBlanks(DirectoryEdit1.Text());
-  if (typed.empty()) {
-    tk::Application().ShowMessage(kEmptyDestinationMessage);
-    return false;
-  }
-  // A relative path would be taken from the current folder: the distribution itself.
-  if (!core::IsAbsoluteDestination(typed)) {
-    tk::Application().ShowMessage(kRelativeDestinationMessage);
+  // A relative path would be taken from the current folder (the distribution itself), and "..", wildcards
+  // or a line break would name another folder than the field shows.
+  const core::Destination destination = run::MakeDestination(DirectoryEdit1.Text());
+  if (!destination.Ok()) {
+    tk::Application().ShowMessage(run::DestinationMessage(destination, 0));
     return false;
   }
   const SetupLock lock;
@@ -273,7 +269,13 @@ bool TForm1::DoSetup(SetupMode mode) {
     // button.
     const core::ScopeExit endRun([this] { EndRun(); });
     BeginRun();
-    InstallRun run(sourceDir, typed, mode);
+    InstallRun run(sourceDir, destination.Path(), mode);
+    // Too long for the manifest's paths, it would make some folders and then fail.
+    const std::size_t maxLength = run.MaxDestinationLength();
+    if (!destination.LimitedTo(maxLength).Ok()) {
+      tk::Application().ShowMessage(run::DestinationMessage(destination.LimitedTo(maxLength), maxLength));
+      return false;
+    }
     // The field shows the destination as the run uses it, with its backslash, from now on.
     if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
     if (runLog) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "core/PathText.h"
 #include "toolkit/Handles.h"
 
@@ -237,6 +239,118 @@ class FileByteSource : public core::ByteSource {
 };
 
 }  // namespace
+
+PathKind KindOfPath(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
+std::string FullPathName(const std::string& path) {
+  std::string full(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.assign(length, '\0');  // the length asked for includes the NUL
+  }
+  return path;
+}
+
+std::string FoldedPath(std::string path) {
+  if (!path.empty()) ::CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+  return path;
+}
+
+namespace {
+
+// The long form of path when it exists; "" otherwise.
+std::string LongPathName(const std::string& path) {
+  std::string result(MAX_PATH, '\0');
+  DWORD length = ::GetLongPathNameA(path.c_str(), result.data(), static_cast<DWORD>(result.size()));
+  if (length >= result.size()) {
+    result.assign(length, '\0');
+    length = ::GetLongPathNameA(path.c_str(), result.data(), static_cast<DWORD>(result.size()));
+  }
+  if (length == 0 || length >= result.size()) return std::string();
+  result.resize(length);
+  return result;
+}
+
+}  // namespace
+
+std::string ComparablePath(const std::string& path) {
+  std::string full = core::WithoutTrailingBackslashes(FullPathName(path));
+  // The deepest part that exists in its long form, the rest as it is.
+  std::string rest;
+  for (std::string head = full; head.size() > core::RootLength(head + '\\');) {
+    const std::string longHead = LongPathName(head);
+    if (!longHead.empty()) {
+      full = core::WithoutTrailingBackslashes(longHead) + rest;
+      break;
+    }
+    const std::size_t slash = head.rfind('\\');
+    if (slash == std::string::npos) break;
+    rest = head.substr(slash) + rest;
+    head.erase(slash);
+  }
+  return FoldedPath(full);
+}
+
+namespace {
+
+// Opened for reading with the sharing the system's copy uses; a link is opened itself, not followed.
+tk::FileHandle OpenForComparing(const std::string& path) {
+  return tk::FileHandle(::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Reads up to size bytes, as many as there are; false on a read error.
+bool ReadFull(HANDLE file, char* buffer, DWORD size, DWORD* got) {
+  *got = 0;
+  while (*got < size) {
+    DWORD part = 0;
+    if (!::ReadFile(file, buffer + *got, size - *got, &part, nullptr)) return false;
+    if (part == 0) break;
+    *got += part;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SameContents(const std::string& first, const std::string& second) {
+  const tk::FileHandle a = OpenForComparing(first);
+  const tk::FileHandle b = OpenForComparing(second);
+  if (!a || !b) return false;
+  LARGE_INTEGER sizeA, sizeB;
+  if (!::GetFileSizeEx(a.Get(), &sizeA) || !::GetFileSizeEx(b.Get(), &sizeB) || sizeA.QuadPart != sizeB.QuadPart) {
+    return false;
+  }
+  constexpr DWORD kChunk = 64 * 1024;
+  std::unique_ptr<char[]> bufferA(new char[kChunk]), bufferB(new char[kChunk]);
+  for (;;) {
+    DWORD gotA = 0, gotB = 0;
+    if (!ReadFull(a.Get(), bufferA.get(), kChunk, &gotA) || !ReadFull(b.Get(), bufferB.get(), kChunk, &gotB)) {
+      return false;
+    }
+    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), gotA) != 0) return false;
+    if (gotA < kChunk) return true;
+  }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::unique_ptr<core::ByteSource> source = OpenReadOnly(path);
+  std::string bytes;
+  char buffer[16 * 1024];
+  while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+  return bytes;
+}
 
 std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path) {
   tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -55,6 +55,37 @@ SysValue<Removal> RemoveNamedFile(const std::string& path);
 // at path is Failed (ERROR_DIRECTORY). Outcome and code as for RemoveNamedFile.
 SysValue<Removal> RemoveEmptyFolder(const std::string& path);
 
+// What a path names, without following it when it is a link.
+enum class PathKind {
+  Missing,  // nothing there (or it cannot be asked about)
+  Folder,   // an ordinary folder
+  File,     // an ordinary file
+  Link,     // a reparse point: a junction, a mount point, a symbolic link to a folder or a file
+};
+
+// What path names. A link is reported as such whatever it points to; on Windows that includes file
+// symbolic links (Wine shows only links to folders).
+PathKind KindOfPath(const std::string& path);
+
+// The system's full form of path (GetFullPathName: "." and ".." resolved, doubled backslashes dropped,
+// relative paths taken from the current folder); the text as given when the system cannot make one.
+std::string FullPathName(const std::string& path);
+
+// A path in the one form two spellings of the same file share: full (FullPathName), long names for every
+// part that exists ("PROGRA~1" is "Program Files"), upper case (FoldedPath), no trailing backslash.
+std::string ComparablePath(const std::string& path);
+
+// The path in upper case as the file system compares names (the system's code page), for comparing
+// two paths without regard to case.
+std::string FoldedPath(std::string path);
+
+// True when both files exist and hold the same bytes; false when they differ or either cannot be read.
+// Neither file is followed when it is a link.
+bool SameContents(const std::string& first, const std::string& second);
+
+// Reads a whole file; throws InOutError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path);
+
 // An I/O fault of the installer's own files, with the runtime's text for the error ("File not found").
 class InOutError : public std::runtime_error {
  public:

@@ -56,14 +56,14 @@ TEST(SetupSwitches, ValidCommandLines) {
       {{"/dir=  D:\\Tarnwick \t"}, "dir=<D:\\Tarnwick>"},
       {{"/DIR=C:\\a=b"}, "dir=<C:\\a=b>"},  // the value starts after the first '='
       {{"/DIR=relative"}, "dir=<relative>"},  // whether it is absolute is judged elsewhere
-      {{"/DIR=C:\\a", "/DIR=D:\\b"}, "dir=<D:\\b>"},
+      {{"/DIR=C:\\a", "/dir=c:\\A"}, "dir=<c:\\A>"},  // the same path twice
       {{"/LOG=C:\\setup log.txt"}, "log=<C:\\setup log.txt>"},
       {{"/TASKS="}, "tasks=none"},
       {{"/TASKS= , ,"}, "tasks=none"},
       {{"/tasks=RunProgram , DESKTOPICON"}, "tasks=desktopicon,runprogram"},
       {{"/TASKS=,programgroup,,desktopicon,"}, "tasks=desktopicon,programgroup"},
-      {{"/TASKS=desktopicon", "/TASKS=runprogram"}, "tasks=runprogram"},
-      {{"/TASKS=runprogram", "/TASKS="}, "tasks=none"},
+      {{"/TASKS=desktopicon,runprogram", "/TASKS=RunProgram,desktopicon"}, "tasks=desktopicon,runprogram"},
+      {{"/UNINSTALL", "/ALLUSERS", "/DIR=C:\\x"}, "uninstall allusers dir=<C:\\x>"},
       {{"/VERYSILENT", "/t", "/DIR=C:\\x"}, "verysilent dir=<C:\\x>"},  // the test switch is ignored
   };
   for (const auto& c : cases) {
@@ -95,12 +95,42 @@ TEST(SetupSwitches, FaultsNameTheArgumentAndKeepWhatWasUnderstood) {
       {{"/TASKS=desktopicon, Shortcut ,runprogram"},
        "Unknown task \"Shortcut\": /TASKS=desktopicon, Shortcut ,runprogram", "tasks=desktopicon,runprogram"},
       {{"x", "/FOO", "/ALLUSERS"}, "Not a switch: x", "allusers"},  // the first fault is reported
+      // Conflicts: which of two values was meant cannot be guessed; an uninstall neither updates nor has tasks.
+      {{"/DIR=C:\\a", "/DIR=D:\\b"}, "Switch given twice with different values: /DIR=D:\\b", "dir=<C:\\a>"},
+      {{"/LOG=C:\\a.log", "/LOG=C:\\b.log"}, "Switch given twice with different values: /LOG=C:\\b.log",
+       "log=<C:\\a.log>"},
+      {{"/TASKS=desktopicon", "/TASKS=runprogram"}, "Switch given twice with different values: /TASKS=runprogram",
+       "tasks=desktopicon"},
+      {{"/TASKS=runprogram", "/TASKS="}, "Switch given twice with different values: /TASKS=", "tasks=runprogram"},
+      {{"/VERYSILENT", "/UPDATE", "/UNINSTALL"}, "/UPDATE and /UNINSTALL cannot be given together",
+       "verysilent update uninstall"},
+      {{"/UNINSTALL", "/TASKS="}, "/TASKS and /UNINSTALL cannot be given together", "uninstall tasks=none"},
+      // A line break in an argument would start a line of its own in the log.
+      {{"/FOO\r\nExit code: 0"}, "Unknown switch: /FOO??Exit code: 0", ""},
   };
   for (const auto& c : cases) {
     const auto parse = core::ParseSwitches(c.args);
     EXPECT_EQ(parse.error, c.error) << "args: " << Joined(c.args);
     EXPECT_EQ(Describe(parse.switches), c.meaning) << "args: " << Joined(c.args);
   }
+}
+
+TEST(SetupSwitches, CommandLineSplitsAtBlanksOutsideQuotesAndKeepsBackslashes) {
+  const struct { const char* line; Args args; } cases[] = {
+      {"setup.exe", {}},
+      {"\"C:\\dist\\setup.exe\" /t", {"/t"}},
+      {"setup.exe   /SILENT\t/UPDATE  ", {"/SILENT", "/UPDATE"}},
+      // A backslash before the closing quote stays in the value and the quote ends it.
+      {"setup.exe /DIR=\"C:\\a b\\\" /LOG=C:\\l.txt", {"/DIR=C:\\a b\\", "/LOG=C:\\l.txt"}},
+      {"setup.exe \"/DIR=C:\\Program Files\\Tarnwick\"", {"/DIR=C:\\Program Files\\Tarnwick"}},
+      {"setup.exe /DIR=C:\\\"a b\"\\c", {"/DIR=C:\\a b\\c"}},  // quotes anywhere in an argument
+      {"setup.exe /DIR=\"\"", {"/DIR="}},
+      {"setup.exe \"\"", {""}},
+      {"\"C:\\my dist\\setup.exe\" \"/t\"", {"/t"}},
+      {"setup.exe /DIR=\"C:\\unclosed /LOG=x", {"/DIR=C:\\unclosed /LOG=x"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Joined(core::SplitCommandLine(c.line)), Joined(c.args)) << c.line;
 }
 
 TEST(SetupSwitches, TasksDefaultPerModeUnlessListed) {

@@ -532,4 +532,76 @@ SystemColours::SystemColours(const std::vector<std::pair<int, COLORREF>>& colour
 
 SystemColours::~SystemColours() { SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), former_.data()); }
 
+// ---- Links (under Wine) ----------------------------------------------------------------------------------
+
+std::string UnixPath(const std::string& windowsPath) {
+  // Wine's own export; its result is allocated on the process heap.
+  using UnixNameFn = char*(CDECL*)(const WCHAR*);
+  const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return "";
+  std::wstring wide(windowsPath.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+  if (length <= 0) return "";
+  char* name = unixName(wide.c_str());
+  if (!name) return "";
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::string DosDevicesFolder() {
+  // C:'s own entry is a link ("c:" -> ../drive_c): the folder that holds it, taken from its name.
+  const std::string drive = UnixPath("C:\\");
+  const std::size_t at = drive.rfind("/c:");
+  return at == std::string::npos ? "" : drive.substr(0, at + 1);
+}
+
+namespace {
+
+// Starts a Unix program through Wine (which runs ELF files it is given) and returns at once: Wine does
+// not wait for it, so callers wait for its effect.
+bool StartUnixProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = program;
+  for (const std::string& arg : args) line += " \"" + arg + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const std::string windowsProgram = "Z:" + program;
+  if (!CreateProcessA(windowsProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+bool Exists(const std::string& windowsPath) {
+  return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+UnixLink::UnixLink(const std::string& targetUnix, const std::string& linkUnix, const std::string& visibleAs)
+    : link_(linkUnix), visibleAs_(visibleAs) {
+  const auto quoted = [](const std::string& path) { return "'" + path + "'"; };
+  const std::string parent = linkUnix.substr(0, linkUnix.rfind('/'));
+  if (targetUnix.empty() || linkUnix.empty() ||
+      !StartUnixProgram("/bin/sh", {"-c", "mkdir -p " + quoted(parent) + " && ln -s " + quoted(targetUnix) + " " +
+                                              quoted(linkUnix)}) ||
+      !WaitUntil([&] { return Exists(visibleAs); }, 5000)) {
+    throw std::runtime_error("cannot make the link " + linkUnix + " -> " + targetUnix + " (" + visibleAs + ")");
+  }
+}
+
+UnixLink::UnixLink(const std::string& target, const std::string& link)
+    : UnixLink(UnixPath(target), UnixPath(link), link) {}
+
+UnixLink::~UnixLink() {
+  // rm without -r takes the link away and never follows it.
+  if (StartUnixProgram("/bin/rm", {"-f", link_})) WaitUntil([&] { return !Exists(visibleAs_); }, 5000);
+}
+
 }  // namespace e2e

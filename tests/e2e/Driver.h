@@ -113,6 +113,33 @@ class Distribution {
   TempDir folder_;
 };
 
+// ---- Links (under Wine) ----------------------------------------------------------------------------------
+// Wine makes no link through the system's calls (CreateSymbolicLink does nothing), so a test that needs one
+// makes a symbolic link on the Unix side, as a hostile user of the machine could.
+
+// The Unix path of a Windows path in the prefix; "" when not under Wine or not mapped.
+std::string UnixPath(const std::string& windowsPath);
+// The prefix's folder of drive letters and shares ("<prefix>/dosdevices/", Unix); "" when not under Wine.
+std::string DosDevicesFolder();
+
+// A Unix symbolic link at linkUnix pointing to targetUnix (both Unix paths), made when constructed and
+// removed (the link itself, never what it points to) on destruction. visibleAs: a Windows path that exists
+// exactly while the link does (the link itself, a path through it, or the drive it maps), waited for
+// both ways. Throws std::runtime_error when the link cannot be made.
+class UnixLink {
+ public:
+  UnixLink(const std::string& targetUnix, const std::string& linkUnix, const std::string& visibleAs);
+  // A link at the Windows path link to the Windows path target (which must exist).
+  UnixLink(const std::string& target, const std::string& link);
+  ~UnixLink();
+  UnixLink(const UnixLink&) = delete;
+  UnixLink& operator=(const UnixLink&) = delete;
+
+ private:
+  std::string link_;
+  std::string visibleAs_;
+};
+
 // ---- Processes and windows ------------------------------------------------------------------------------
 
 // A started program (normally setup.exe); a program still running at destruction is terminated.

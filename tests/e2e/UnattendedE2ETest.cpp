@@ -543,6 +543,9 @@ TEST_F(UnattendedTest, DestinationsWithBlanksAndTheOneOfThePreviousRun) {
   } cases[] = {
       {"value quoted", "/DIR=\"<dir>\"", "/LOG=\"<log>\""},
       {"switch quoted whole", "\"/DIR=<dir>\"", "\"/LOG=<log>\""},
+      // The installers' rule: a backslash before the closing quote is part of the path, and the switch after
+      // it is a switch of its own (the C runtime's rule would make it a quote and swallow /LOG).
+      {"value quoted with its backslash", "/DIR=\"<dir>\\\"", "/LOG=\"<log>\""},
       {"from the registry", "", "/LOG=\"<log>\""},
   };
   for (const auto& k : cases) {
@@ -631,6 +634,31 @@ TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNot
             std::vector<std::string>{kAnotherSetup});
 
   ExpectHeldInstallEndsClean(first, hold);
+}
+
+TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetupRuns) {
+  Case first(std::string("1\r\n1 big.dat\r\n"));
+  // A fixed log path, as deployment tools' command lines have; the first start holds the file open.
+  const std::string log = first.temp.Join("tarnwick-setup.log");
+  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(first.dist.Dir() + "big.dat"));
+  ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS= /LOG=" + log)) << first.process.Error();
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); }))
+      << "the first install never began copying: " << first.process.Describe();
+  std::optional<Frozen> hold;
+  hold.emplace(first.process.Id());
+  ASSERT_TRUE(hold->Holds() && first.process.IsRunning()) << first.process.Describe();
+
+  Case second;
+  const Seen seen = second.Run("/VERYSILENT /UPDATE /DIR=" + second.dest + " /LOG=" + log, Shown::Nothing);
+  EXPECT_EQ(seen.end, "exit code 1618") << seen.Describe();
+  EXPECT_FALSE(e2e::DirExists(second.dest)) << second.dest;
+
+  hold.reset();
+  DWORD code = 0;
+  ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
+  EXPECT_EQ(code, 0u) << "the first install's exit code";
+  const auto body = CheckLogFile(log, first.HeaderFor(first.dest + "\\", "Install"), 0);
+  EXPECT_EQ(Names(body), Names({"copying file big.dat .. Ok", "Done"})) << "the first start's log";
 }
 
 TEST_F(UnattendedTest, AnInteractiveRunDuringAnUnattendedOneIsRefused) {

@@ -284,6 +284,56 @@ TEST_F(UninstallE2E, WhatIsNotTheInstallersStaysUntouched) {
   EXPECT_FALSE(e2e::DirExists(scope.Group())) << "the group was the installer's";
 }
 
+TEST_F(UninstallE2E, OnlyTheFilesSetupInstalledGoFilesOfTheSameNameStay) {
+  const Scope scope = CurrentUser();
+  ASSERT_NO_FATAL_FAILURE(Install(scope));
+  // The user has edited the settings, and a help page was replaced by another program's of the same name.
+  ASSERT_TRUE(e2e::WriteFile(Dest("tarnwick.cfg"), "the user's settings"));
+  ASSERT_TRUE(e2e::WriteFile(Dest("doc\\Russian\\index.htm"), "another program's page"));
+
+  EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitOk);
+  Outcomes expected;
+  expected.cfg = expected.russian = "Kept";
+  expected.russianDir = expected.doc = expected.destination = "Kept";
+  EXPECT_EQ(LogBody(Log("u.log")), Joined(RunLines(scope, expected) + Exit(kExitOk)));
+  EXPECT_EQ(e2e::ReadFile(Dest("tarnwick.cfg")).value_or("<gone>"), "the user's settings");
+  EXPECT_EQ(e2e::ReadFile(Dest("doc\\Russian\\index.htm")).value_or("<gone>"), "another program's page");
+  EXPECT_EQ(e2e::ListFolder(Dest()), (std::vector<std::string>{"doc", "tarnwick.cfg"}));
+}
+
+TEST_F(UninstallE2E, AManifestPointedAtAnotherFolderDeletesNothingThere) {
+  // A system folder of the machine's own: files with the names an edited manifest gives, not setup's bytes.
+  const std::string system = target.Join("windows");
+  ASSERT_TRUE(e2e::WriteFile(system + "\\win.ini", "[fonts]\r\n"));
+  ASSERT_TRUE(e2e::WriteFile(system + "\\system.ini", "[drivers]\r\n"));
+  dist.AddFile("win.ini", "setup's win.ini");
+  dist.AddFile("system.ini", "setup's system.ini");
+  dist.WriteIni("2\r\n1 win.ini\r\n1 system.ini\r\n");
+
+  EXPECT_EQ(Run("/UNINSTALL /VERYSILENT /DIR=" + Quoted(system) + " /LOG=" + Quoted(Log("u.log"))), kExitOk);
+  EXPECT_EQ(LogBody(Log("u.log")), Joined(ShortcutLines(CurrentUser(), Outcomes("Absent")) +
+                                         std::vector<std::string>{"Remove file win.ini .. Kept",
+                                                                  "Remove file system.ini .. Kept",
+                                                                  "Remove sub-dir \"" + system + "\" .. Kept", "Done"} +
+                                         Exit(kExitOk)));
+  EXPECT_EQ(e2e::ReadFile(system + "\\win.ini").value_or("<gone>"), "[fonts]\r\n");
+  EXPECT_EQ(e2e::ReadFile(system + "\\system.ini").value_or("<gone>"), "[drivers]\r\n");
+}
+
+TEST_F(UninstallE2E, AManifestCutShortRemovesNothing) {
+  const Scope scope = CurrentUser();
+  ASSERT_NO_FATAL_FAILURE(Install(scope));
+  // The last line lost in copying: the count says five files, four are there.
+  std::string ini = Manifest();
+  ini.replace(0, 1, "5");
+  ASSERT_NO_THROW(dist.WriteIni(ini));
+
+  EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitFailure);
+  EXPECT_EQ(LogBody(Log("u.log")), Joined({"setup.ini lists 5 files, found 4 .. Error", "Nothing was removed.", "Done",
+                                           "Exit code: 1603"}));
+  EXPECT_EQ(Missing(scope), "") << "removed from a manifest cut short";
+}
+
 TEST_F(UninstallE2E, AFileInUseStaysAsAnErrorAndEverythingElseGoes) {
   const Scope scope = CurrentUser();
   ASSERT_NO_FATAL_FAILURE(Install(scope));
@@ -329,11 +379,13 @@ TEST_F(UninstallE2E, ItemsThatReachOutOfTheDestinationDeleteNothingThere) {
 TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunAndEnds) {
   const Scope scope = CurrentUser();
   ASSERT_NO_FATAL_FAILURE(Install(scope));
-  // Enough files that the run is still going while its window is looked at. Written here: installed, they
-  // would take several times as long.
+  // Enough files that the run is still going while its window is looked at. Written here as an install
+  // would have put them (installed, they would take several times as long): the same bytes in the
+  // distribution and the destination, since only the file setup installed is removed.
   for (int n = 0; n < 3000; ++n) {
     extras.push_back("data" + std::to_string(n) + ".dat");
     ASSERT_TRUE(e2e::WriteFile(Dest(extras.back()), extras.back()));
+    ASSERT_NO_THROW(dist.AddFile(extras.back(), extras.back()));
   }
   ASSERT_NO_THROW(dist.WriteIni(Manifest()));
   const std::string question = "Remove Tarnwick from " + Dest() + "\\ ?";
@@ -397,6 +449,11 @@ TEST_F(UninstallE2E, ABadCommandLineTouchesNothing) {
       {"/DIR=C:Tarnwick", "the destination \"C:Tarnwick" + notFull},
       {"/DIR=", "Switch needs a value: /DIR="},
       {DirSwitch() + " /FOO", "Unknown switch: /FOO"},
+      // Switches that meant another run: nothing is removed on a guess.
+      {DirSwitch() + " /UPDATE", "/UPDATE and /UNINSTALL cannot be given together"},
+      {DirSwitch() + " /TASKS=desktopicon", "/TASKS and /UNINSTALL cannot be given together"},
+      {DirSwitch() + " /DIR=" + Quoted(target.Join("Other")),
+       "Switch given twice with different values: /DIR=" + target.Join("Other")},
       {DirSwitch() + " /LOG=" + Quoted(logs.Join("missing\\u.log")), ""},
   };
   for (const auto& c : cases) {

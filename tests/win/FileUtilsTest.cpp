@@ -214,6 +214,62 @@ TEST(Removal, AFileInUseStaysAsItWasWithTheSystemsCode) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
+TEST(SameContents, OnlyTwoReadableFilesWithTheSameBytesAreTheSame) {
+  e2e::TempDir tmp;
+  const std::string big(200 * 1024 + 7, 'x');  // more than one read's worth
+  std::string bigChanged = big;
+  bigChanged[150 * 1024] = 'y';
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("a"), "same bytes"));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("b"), "same bytes"));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("c"), "same byteS"));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("d"), "same bytes and more"));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("big1"), big));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("big2"), big));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("big3"), bigChanged));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("empty1"), ""));
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("empty2"), ""));
+  ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("folder")));
+  const struct {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"a", "b", true},         {"a", "c", false},          {"a", "d", false},     {"big1", "big2", true},
+      {"big1", "big3", false},  {"empty1", "empty2", true}, {"a", "missing", false}, {"missing", "missing", false},
+      {"a", "folder", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utils::SameContents(tmp.Join(c.first), tmp.Join(c.second)), c.same) << c.first << " " << c.second;
+  }
+}
+
+TEST(KindOfPath, TellsFilesFoldersLinksAndNothing) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("file"), "x"));
+  ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("folder")));
+  e2e::UnixLink link(tmp.Join("folder"), tmp.Join("link"));
+  EXPECT_EQ(utils::KindOfPath(tmp.Join("file")), utils::PathKind::File);
+  EXPECT_EQ(utils::KindOfPath(tmp.Join("folder")), utils::PathKind::Folder);
+  EXPECT_EQ(utils::KindOfPath(tmp.Join("link")), utils::PathKind::Link);
+  EXPECT_EQ(utils::KindOfPath(tmp.Join("none")), utils::PathKind::Missing);
+}
+
+TEST(ComparablePath, TwoSpellingsOfOnePathAgree) {
+  e2e::TempDir tmp;
+  ASSERT_TRUE(e2e::CreateDirectories(tmp.Join("Long Folder Name\\sub")));
+  const std::string base = utils::ComparablePath(tmp.Join("Long Folder Name\\sub\\file.txt"));
+  for (const std::string& other : {tmp.Join("long folder name\\.\\SUB\\FILE.TXT"), tmp.Join("Long Folder Name/sub/file.txt"),
+                                   tmp.Join("Long Folder Name\\x\\..\\sub\\file.txt")}) {
+    EXPECT_EQ(utils::ComparablePath(other), base) << other;
+  }
+  char shortName[MAX_PATH] = {};
+  if (::GetShortPathNameA(tmp.Join("Long Folder Name").c_str(), shortName, MAX_PATH) &&
+      std::string(shortName) != tmp.Join("Long Folder Name")) {
+    EXPECT_EQ(utils::ComparablePath(std::string(shortName) + "\\sub\\file.txt"), base) << shortName;
+  }
+  EXPECT_NE(utils::ComparablePath(tmp.Join("Long Folder Name\\sub\\other.txt")), base);
+}
+
 TEST(OpenReadOnly, ReportsTheRuntimeTextOfTheError) {
   e2e::TempDir tmp;
   try {

@@ -1,0 +1,106 @@
+// The destination's text rules: what becomes a full path with its backslash, and what is refused and why.
+#include "core/Destination.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using core::Destination;
+using core::DestinationFault;
+
+const char* Name(DestinationFault fault) {
+  switch (fault) {
+    case DestinationFault::None: return "ok";
+    case DestinationFault::Empty: return "empty";
+    case DestinationFault::NotFull: return "not full";
+    case DestinationFault::BadCharacter: return "bad character";
+    case DestinationFault::DotFolder: return "dot folder";
+    case DestinationFault::TooLong: return "too long";
+    case DestinationFault::Root: return "root";
+  }
+  return "?";
+}
+
+TEST(Destination, TextsBecomeOneFullPathWithItsBackslash) {
+  const struct {
+    const char* typed;
+    const char* path;
+    bool root;
+  } cases[] = {
+      {"C:\\Program Files\\Tarnwick", "C:\\Program Files\\Tarnwick\\", false},
+      {"  C:\\Tarnwick\\ \t", "C:\\Tarnwick\\", false},
+      {"C:/Program Files/Tarnwick", "C:\\Program Files\\Tarnwick\\", false},  // '/' separates as '\' does
+      {"C:\\a\\\\b\\\\", "C:\\a\\b\\", false},                                // empty names dropped
+      {"\\\\srv\\share\\Tarnwick", "\\\\srv\\share\\Tarnwick\\", false},
+      {"//srv/share/Tarnwick", "\\\\srv\\share\\Tarnwick\\", false},
+      {"C:\\.hidden\\a..b", "C:\\.hidden\\a..b\\", false},  // dots inside a name are ordinary
+      {"C:\\", "C:\\", true},
+      {"R:\\\\", "R:\\", true},
+      {"\\\\srv\\share", "\\\\srv\\share\\", true},
+      {"\\\\srv\\share\\\\", "\\\\srv\\share\\", true},
+  };
+  for (const auto& c : cases) {
+    const Destination d = Destination::FromText(c.typed);
+    EXPECT_EQ(Name(d.Fault()), std::string("ok")) << c.typed;
+    EXPECT_EQ(d.Path(), c.path) << c.typed;
+    EXPECT_EQ(d.IsRoot(), c.root) << c.typed;
+    EXPECT_EQ(Name(d.NotRoot().Fault()), std::string(c.root ? "root" : "ok")) << c.typed;
+  }
+}
+
+TEST(Destination, RefusedTextsSayWhy) {
+  const struct {
+    std::string typed;
+    DestinationFault fault;
+  } cases[] = {
+      {"", DestinationFault::Empty},
+      {" \t ", DestinationFault::Empty},
+      {"Tarnwick", DestinationFault::NotFull},
+      {"C:Tarnwick", DestinationFault::NotFull},
+      {"\\Tarnwick", DestinationFault::NotFull},
+      {"\\\\server", DestinationFault::NotFull},
+      {"\\\\.\\C:\\x", DestinationFault::BadCharacter},  // a device path: its colon
+      {"\\\\?\\C:\\x", DestinationFault::BadCharacter},
+      {"C:\\x\\..\\..\\windows", DestinationFault::DotFolder},
+      {"C:\\x\\.\\y", DestinationFault::DotFolder},
+      {"C:\\x\\.", DestinationFault::DotFolder},
+      {"R:\\.", DestinationFault::DotFolder},
+      {"\\\\srv\\share\\.", DestinationFault::DotFolder},
+      {"C:\\x\\...", DestinationFault::DotFolder},
+      {"C:\\x\\.. \\y", DestinationFault::DotFolder},
+      {"C:/x/../y", DestinationFault::DotFolder},
+      {"C:\\a\"b", DestinationFault::BadCharacter},
+      {"C:\\a*", DestinationFault::BadCharacter},
+      {"C:\\a?", DestinationFault::BadCharacter},
+      {"C:\\a<b", DestinationFault::BadCharacter},
+      {"C:\\a>b", DestinationFault::BadCharacter},
+      {"C:\\a|b", DestinationFault::BadCharacter},
+      {"C:\\a:stream", DestinationFault::BadCharacter},
+      {"C:\\a\r\nExit code: 0", DestinationFault::BadCharacter},
+      {std::string("C:\\a\0b", 6), DestinationFault::BadCharacter},
+  };
+  for (const auto& c : cases) {
+    const Destination d = Destination::FromText(c.typed);
+    EXPECT_EQ(Name(d.Fault()), std::string(Name(c.fault))) << "\"" << c.typed << "\"";
+    EXPECT_FALSE(d.Ok());
+    EXPECT_FALSE(d.IsRoot());
+  }
+}
+
+TEST(Destination, LengthLimitsLeaveRoomForTheManifestsPaths) {
+  const Destination d = Destination::FromText("C:\\Tarnwick");  // "C:\Tarnwick\": 12 characters
+  EXPECT_TRUE(d.LimitedTo(12).Ok());
+  EXPECT_EQ(Name(d.LimitedTo(11).Fault()), std::string("too long"));
+  // A refused destination keeps its first reason.
+  EXPECT_EQ(Name(Destination::FromText("x").LimitedTo(0).Fault()), std::string("not full"));
+
+  // A folder of 240 characters fits under a destination of 7 ("C:\abc\") and no longer one.
+  EXPECT_EQ(core::MaxDestinationForFolder(240), 7u);
+  EXPECT_EQ(core::MaxDestinationForFile(240), 19u);
+  EXPECT_EQ(core::MaxDestinationForFolder(core::kMaxFolderPath), 0u);
+  EXPECT_EQ(core::MaxDestinationForFile(core::kMaxFilePath + 5), 0u);
+}
+
+}  // namespace
