@@ -121,8 +121,9 @@ std::vector<Diagnostic> CheckChecksums(const ChecksumFile& file, const std::vect
     if (digest.empty()) {
       found.push_back({listed.line, Severity::Error, "cannot read \"" + listed.path + "\""});
     } else if (FoldCase(digest) != listed.digest) {
-      found.push_back({listed.line, Severity::Error,
-                       "\"" + listed.path + "\" has changed: its SHA-256 is " + FoldCase(digest) + ", not the one listed"});
+      found.push_back(
+          {listed.line, Severity::Error,
+           "\"" + listed.path + "\" has changed: its SHA-256 is " + FoldCase(digest) + ", not the one listed"});
     }
   }
   if (file.Malformed()) {

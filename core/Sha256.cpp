@@ -87,7 +87,8 @@ Sha256::Digest Sha256::Final() {
   // 0x80, zeros up to 56 bytes into a block, then the message length in bits, big-endian.
   std::uint8_t pad[72] = {0x80};
   const std::size_t zeros = (buffered_ < 56 ? 56 : 120) - buffered_;
-  for (int i = 0; i < 8; ++i) pad[zeros + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+  for (int i = 0; i < 8; ++i)
+    pad[zeros + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
   Update(pad, zeros + 8);
 
   Digest digest;

@@ -258,7 +258,7 @@ TEST(SetupiniCli, GenerateWritesChecksumsThatSha256sumVerifies) {
 }
 
 TEST(SetupiniCli, CheckVerifiesFilesAgainstSetupSha256) {
-  const std::string good = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";  // "abc"
+  const std::string good = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";   // "abc"
   const std::string other = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";  // ""
   const struct {
     const char* name;
@@ -267,13 +267,18 @@ TEST(SetupiniCli, CheckVerifiesFilesAgainstSetupSha256) {
     std::vector<std::string> lines;  // each a prefix of an output line; $ stands for DIR/setup.sha256
   } cases[] = {
       {"all listed, CR LF, backslash, upper case", good + "  a.txt\r\n" + Upper(good) + " *doc\\b.txt\r\n", 0, {}},
-      {"changed file", good + "  a.txt\n" + other + "  doc/b.txt\n", 2,
+      {"changed file",
+       good + "  a.txt\n" + other + "  doc/b.txt\n",
+       2,
        {"$:2: error: \"doc\\b.txt\" has changed: its SHA-256 is " + good}},
-      {"listed file missing", good + "  a.txt\n" + good + "  doc/b.txt\n" + good + "  gone.txt\n", 2,
+      {"listed file missing",
+       good + "  a.txt\n" + good + "  doc/b.txt\n" + good + "  gone.txt\n",
+       2,
        {"$:3: error: \"gone.txt\" is not in the distribution folder"}},
       {"file not listed", good + "  a.txt\n", 2, {"$: error: \"doc\\b.txt\" is not listed"}},
-      {"malformed lines: the first one, then the rest checked", good + "  a.txt\nxyz  doc/b.txt\n" + other +
-       "  doc/b.txt\nbad\n", 2,
+      {"malformed lines: the first one, then the rest checked",
+       good + "  a.txt\nxyz  doc/b.txt\n" + other + "  doc/b.txt\nbad\n",
+       2,
        {"$:2: error: a line must start with 64 hex digits", "$:3: error: \"doc\\b.txt\" has changed"}},
   };
   for (const auto& c : cases) {

@@ -333,9 +333,9 @@ int Check(const Arguments& args) {
     const std::string sumsName = args.dir ? Shown(sums) : std::string("setup.sha256");
     const auto text = ReadBytes(sums);
     if (!text) return Fail("cannot read " + sumsName);
-    const auto found = core::CheckChecksums(core::ChecksumFile::Parse(*text),
-                                            core::PayloadOf(listing->entries, args.exclude),
-                                            [&](const std::string& path) { return FileDigest(EntryPath(dir, path)); });
+    const auto found =
+        core::CheckChecksums(core::ChecksumFile::Parse(*text), core::PayloadOf(listing->entries, args.exclude),
+                             [&](const std::string& path) { return FileDigest(EntryPath(dir, path)); });
     for (const auto& d : found) std::cout << core::FormatDiagnostic(sumsName, d) << "\n";
     summary.errors += found.size();
   }
