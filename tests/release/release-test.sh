@@ -21,7 +21,7 @@ zip=$WORK/a/Tarnwick-$text.zip
 # The folder: the built installer (not the payload's), the payload, a fresh manifest and checksums.
 check "setup.exe is not the built PE32 file" cmp -s "$BUILD/win32/setup.exe" "$dist/setup.exe"
 check "the payload's files are not all there" diff -r -x setup.exe -x setup.ini -x setup.sha256 "$WORK/payload" "$dist"
-check "setupini check --strict does not pass the folder" "$BUILD/native/setupini" check "$dist" --strict
+check "setupini check --strict does not pass the folder" "$BUILD/native/setupini" check "$dist" --strict >/dev/null
 check "setup.ini does not keep tarnwick.cfg on Update" grep -q $'^0 tarnwick.cfg\r$' "$dist/setup.ini"
 check "setup.ini does not keep data\\hosts.txt on Update" grep -q $'^0 data\\\\hosts.txt\r$' "$dist/setup.ini"
 check "sha256sum -c setup.sha256 fails in the folder" \
@@ -62,7 +62,7 @@ check "a second release of the same commit gives another zip" cmp "$zip" "$WORK/
 
 # winget: the three files, valid under winget's schemas, describing this zip.
 winget=$WORK/a/winget
-check "winget's schemas reject the manifests" "$PYTHON" "$RELEASE_PY" validate "$winget"
+check "winget's schemas reject the manifests" "$PYTHON" "$RELEASE_PY" validate "$winget" >/dev/null
 check "the installer manifest does not describe the zip" "$PYTHON" - "$winget" "$zip" "$text" <<'PY'
 import hashlib, sys, yaml
 winget, zip_path, version = sys.argv[1:]
@@ -108,5 +108,5 @@ check "--url and --version do not reach the installer manifest" grep -q \
   '^PackageVersion: "2.0.1-rc1"' "$WORK/c/winget/Velmor.Tarnwick.installer.yaml"
 check "--url does not reach the installer manifest" grep -q \
   'InstallerUrl: "https://downloads.example.com/Tarnwick-2.0.1-rc1.zip"' "$WORK/c/winget/Velmor.Tarnwick.installer.yaml"
-check_not "a version with a slash is taken" "$ROOT/scripts/release" "$WORK/payload" --out "$WORK/d" --version 1/2 2>/dev/null
+check_not "a version with a slash is taken" "$ROOT/scripts/release" "$WORK/payload" --out "$WORK/d" --version 1/2 >/dev/null 2>&1
 finish

@@ -25,7 +25,8 @@ signed=$WORK/out/Tarnwick-9.9/setup.exe
 
 check "the signed setup.exe does not verify against the test CA" \
   osslsigncode verify -CAfile "$pki/ca.pem" -in "$signed" >"$WORK/verify.log" 2>&1
-grep -q 'sha256' "$WORK/verify.log" || fail "the signature's digest is not SHA-256: $(cat "$WORK/verify.log")"
+grep -Eq '^Message digest algorithm *: SHA256' "$WORK/verify.log" ||
+  fail "the signature's digest is not SHA-256: $(cat "$WORK/verify.log")"
 check_not "an unsigned setup.exe verifies" osslsigncode verify -CAfile "$pki/ca.pem" -in "$BUILD/win32/setup.exe" \
   >/dev/null 2>&1
 
