@@ -34,7 +34,7 @@ check "SHA256SUMS does not verify the zip and setup.exe" \
 
 # The zip holds exactly the folder, sorted, every entry with the commit's time.
 check "the zip differs from the folder or is not in a fixed order and time" "$PYTHON" - "$zip" "$dist" \
-  "$(git -C "$ROOT" log -1 --format=%ct)" <<'PY'
+  "${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct)}" <<'PY'
 import os, sys, time, zipfile
 zip_path, dist, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
 with zipfile.ZipFile(zip_path) as z:
