@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/release end to end on the demo's payload: the folder, its checksums, the zip and its sameness from
 # run to run, SHA256SUMS, and winget manifests that winget's own schemas accept.
+# shellcheck disable=SC2016  # the bash -c scripts below take their arguments as $1, $2
 set -uo pipefail
 # shellcheck source=tests/release/support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"

@@ -2,6 +2,7 @@
 # scripts/release --sign: a throw-away CA and code-signing certificate; the signed setup.exe verifies with
 # that CA as the trust anchor, fails once a byte changes, and differs from the unsigned file only by its
 # signature.
+# shellcheck disable=SC2016  # the bash -c scripts below take their arguments as $1, $2
 set -uo pipefail
 # shellcheck source=tests/release/support.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support.sh"
@@ -33,8 +34,8 @@ check_not "an unsigned setup.exe verifies" osslsigncode verify -CAfile "$pki/ca.
 # One changed byte in the code the signature covers (the middle of the file, well inside .text).
 cp "$signed" "$WORK/tampered.exe"
 middle=$(($(stat -c %s "$signed") / 3))
-byte=$(od -An -tu1 -j "$middle" -N1 "$signed" | tr -d ' ')
-printf "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$WORK/tampered.exe" bs=1 seek="$middle" conv=notrunc status=none
+"$PYTHON" -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(int(sys.argv[2])); b = f.read(1)[0]
+f.seek(int(sys.argv[2])); f.write(bytes([b ^ 1]))' "$WORK/tampered.exe" "$middle"
 check "the tampered copy is the same file" bash -c '! cmp -s "$1" "$2"' _ "$signed" "$WORK/tampered.exe"
 check_not "a setup.exe with a changed byte still verifies" \
   osslsigncode verify -CAfile "$pki/ca.pem" -in "$WORK/tampered.exe" >/dev/null 2>&1

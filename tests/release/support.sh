@@ -1,5 +1,5 @@
 # What the release tests share: a temporary folder, failure reports and the demo-shaped payload (sourced).
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034  # BUILD and others are read by the tests that source this
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$ROOT/build
