@@ -56,6 +56,8 @@ std::string ParseLine(const std::string& line, ChecksumEntry* entry) {
 
 }  // namespace
 
+const std::string ChecksumFile::kNone;
+
 ChecksumFile ChecksumFile::Parse(const std::string& text) {
   ChecksumFile file;
   int number = 0;
@@ -82,10 +84,7 @@ ChecksumFile ChecksumFile::Parse(const std::string& text) {
         file.entries_.push_back(entry);
       }
     }
-    if (!fault.empty() && file.errorLine_ == 0) {
-      file.errorLine_ = number;
-      file.error_ = fault;
-    }
+    if (!fault.empty()) file.problems_.push_back({number, fault});
   }
   return file;
 }
@@ -126,10 +125,10 @@ std::vector<Diagnostic> CheckChecksums(const ChecksumFile& file, const std::vect
            "\"" + listed.path + "\" has changed: its SHA-256 is " + FoldCase(digest) + ", not the one listed"});
     }
   }
-  if (file.Malformed()) {
+  for (const auto& problem : file.Problems()) {
     auto at = found.begin();  // in line order among the diagnostics about listed files
-    while (at != found.end() && at->line < file.ErrorLine()) ++at;
-    found.insert(at, {file.ErrorLine(), Severity::Error, file.Error()});
+    while (at != found.end() && at->line < problem.line) ++at;
+    found.insert(at, {problem.line, Severity::Error, problem.message});
   }
   for (const auto& entry : payload) {
     if (!entry.isDirectory && !file.Find(entry.path)) {

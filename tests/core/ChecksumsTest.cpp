@@ -74,10 +74,14 @@ TEST(Checksums, MalformedLineIsReportedWithItsNumber) {
   }
 }
 
-TEST(Checksums, OnlyTheFirstMalformedLineIsReported) {
-  const core::ChecksumFile file = core::ChecksumFile::Parse(kA + "  a.txt\nbad\nworse\n");
+TEST(Checksums, TheFirstMalformedLineIsTheErrorAndEveryOneIsKept) {
+  const core::ChecksumFile file = core::ChecksumFile::Parse(kA + "  a.txt\nbad\n" + kB + "  b.txt\nworse\n");
   EXPECT_EQ(file.ErrorLine(), 2);
-  EXPECT_EQ(file.Entries().size(), 1u);
+  ASSERT_EQ(file.Problems().size(), 2u);
+  EXPECT_EQ(file.Problems()[1].line, 4);
+  EXPECT_EQ(file.Entries().size(), 2u);
+  EXPECT_FALSE(core::ChecksumFile::Parse(kA + "  a.txt\n").Malformed());
+  EXPECT_EQ(core::ChecksumFile::Parse(kA + "  a.txt\n").Error(), "");
 }
 
 TEST(Checksums, FindIgnoresCaseAndSeparator) {

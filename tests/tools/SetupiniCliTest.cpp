@@ -276,10 +276,11 @@ TEST(SetupiniCli, CheckVerifiesFilesAgainstSetupSha256) {
        2,
        {"$:3: error: \"gone.txt\" is not in the distribution folder"}},
       {"file not listed", good + "  a.txt\n", 2, {"$: error: \"doc\\b.txt\" is not listed"}},
-      {"malformed lines: the first one, then the rest checked",
+      {"malformed lines among good ones, each reported in line order",
        good + "  a.txt\nxyz  doc/b.txt\n" + other + "  doc/b.txt\nbad\n",
        2,
-       {"$:2: error: a line must start with 64 hex digits", "$:3: error: \"doc\\b.txt\" has changed"}},
+       {"$:2: error: a line must start with 64 hex digits", "$:3: error: \"doc\\b.txt\" has changed",
+        "$:4: error: a line must start with 64 hex digits"}},
   };
   for (const auto& c : cases) {
     Folder f;

@@ -44,8 +44,8 @@ DESCRIPTION
     than 255 characters, leading backslashes, ".." in paths, files missing from
     DIR, duplicate items, folder items after the files that need them, and
     files in DIR that the manifest does not list. When DIR holds setup.sha256,
-    every file is checked against it too: a malformed line, a listed file that
-    is missing or has changed, and a file it does not list are errors. A last
+    every file is checked against it too: each malformed line, a listed file
+    that is missing or has changed, and a file it does not list are errors. A last
     line sums up what the installer would do: folders, files and bytes.
 
     generate writes DIR/setup.ini for everything in DIR: the count on the first
