@@ -11,9 +11,10 @@ mkdir -p "$WORK/elsewhere/sources"
 tar -C "$ROOT" --exclude=./build --exclude=./.git -cf - . | tar -C "$WORK/elsewhere/sources" -xf - ||
   { fail "cannot copy the sources"; finish; }
 src=$WORK/elsewhere/sources
-# The options scripts/build gives the win32 tree; another epoch, so nothing may depend on it either.
-if ! SOURCE_DATE_EPOCH=86400 cmake -S "$src" -B "$WORK/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw32.cmake" \
-  -DTARNWICK_WERROR=ON >"$WORK/configure.log" 2>&1; then
+# The generator and options scripts/build gave the win32 tree; another epoch, so nothing may depend on it.
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$BUILD/win32/CMakeCache.txt")
+if ! SOURCE_DATE_EPOCH=86400 cmake -S "$src" -B "$WORK/b" -G "${generator:-Unix Makefiles}" \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw32.cmake" -DTARNWICK_WERROR=ON >"$WORK/configure.log" 2>&1; then
   cat "$WORK/configure.log" >&2
   fail "configure failed"
   finish
