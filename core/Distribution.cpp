@@ -74,7 +74,7 @@ bool MatchesAnyGlob(const std::vector<std::string>& patterns, const std::string&
 
 bool IsInstallerOwnFile(const std::string& path) {
   const std::string folded = FoldCase(path);
-  return folded == "setup.exe" || folded == "setup.ini";
+  return folded == "setup.exe" || folded == "setup.ini" || folded == "setup.sha256";
 }
 
 std::vector<DistributionEntry> PayloadOf(const std::vector<DistributionEntry>& entries,

@@ -26,7 +26,8 @@ std::string FoldCase(const std::string& text);
 bool MatchesGlob(const std::string& pattern, const std::string& path);
 bool MatchesAnyGlob(const std::vector<std::string>& patterns, const std::string& path);
 
-// "setup.exe" and "setup.ini" at the top of the folder: the installer and its manifest are never items.
+// "setup.exe", "setup.ini" and "setup.sha256" at the top of the folder: the installer, its manifest and the
+// checksums of the items are never items themselves.
 bool IsInstallerOwnFile(const std::string& path);
 
 // The entries a manifest should list: all but the installer's own files, entries matching an exclude

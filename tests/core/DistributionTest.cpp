@@ -41,21 +41,25 @@ TEST(Distribution, GlobMatching) {
   }
 }
 
-TEST(Distribution, PayloadLeavesOutTheInstallerAndExcludedEntries) {
+TEST(Distribution, PayloadLeavesOutTheInstallerItsFilesAndExcludedEntries) {
   using core::DistributionEntry;
   const std::vector<DistributionEntry> folder = {
       {"Setup.EXE", 1, false},        {"setup.ini", 1, false},  {"tools", 0, true},
       {"tools\\setup.exe", 1, false}, {"build", 0, true},       {"build\\x", 0, true},
       {"build\\x\\a.obj", 1, false},  {"readme.txt", 1, false}, {"a.bak", 1, false},
+      {"SETUP.sha256", 1, false},     {"doc\\setup.sha256", 1, false},
   };
   const struct {
     std::vector<std::string> exclude;
     std::vector<std::string> kept;
   } cases[] = {
-      {{}, {"tools", "tools\\setup.exe", "build", "build\\x", "build\\x\\a.obj", "readme.txt", "a.bak"}},
-      {{"build"}, {"tools", "tools\\setup.exe", "readme.txt", "a.bak"}},
-      {{"x", "*.bak"}, {"tools", "tools\\setup.exe", "build", "readme.txt"}},
-      {{"build\\x\\*"}, {"tools", "tools\\setup.exe", "build", "build\\x", "readme.txt", "a.bak"}},
+      {{},
+       {"tools", "tools\\setup.exe", "build", "build\\x", "build\\x\\a.obj", "readme.txt", "a.bak",
+        "doc\\setup.sha256"}},
+      {{"build"}, {"tools", "tools\\setup.exe", "readme.txt", "a.bak", "doc\\setup.sha256"}},
+      {{"x", "*.bak"}, {"tools", "tools\\setup.exe", "build", "readme.txt", "doc\\setup.sha256"}},
+      {{"build\\x\\*"},
+       {"tools", "tools\\setup.exe", "build", "build\\x", "readme.txt", "a.bak", "doc\\setup.sha256"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> kept;

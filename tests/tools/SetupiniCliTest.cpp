@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,8 @@ struct Result {
   std::string output;  // standard output and standard error together, in order
 };
 
-// Runs "setupini ARGUMENTS" through the shell (so arguments are written as a user types them).
-Result Setupini(const std::string& arguments, const fs::path& workingDir = {}) {
-  // Standard error joins the output first, so a redirection among the arguments overrides it.
-  std::string command = std::string("'") + SETUPINI_PROGRAM + "' 2>&1 " + arguments;
+// Runs a shell command, in workingDir when one is given.
+Result Shell(std::string command, const fs::path& workingDir = {}) {
   if (!workingDir.empty()) command = "cd '" + workingDir.string() + "' && " + command;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, "popen failed"};
@@ -35,11 +34,22 @@ Result Setupini(const std::string& arguments, const fs::path& workingDir = {}) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
 }
 
+// Runs "setupini ARGUMENTS" through the shell (so arguments are written as a user types them).
+Result Setupini(const std::string& arguments, const fs::path& workingDir = {}) {
+  // Standard error joins the output first, so a redirection among the arguments overrides it.
+  return Shell(std::string("'") + SETUPINI_PROGRAM + "' 2>&1 " + arguments, workingDir);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -217,6 +227,82 @@ TEST(SetupiniCli, GenerateOptionsKeepExcludeAndOutput) {
   EXPECT_EQ(elsewhere.status, 0) << elsewhere.output;
   EXPECT_EQ(ReadAll(f.Path() / "other.ini").substr(0, 3), "7\r\n")
       << "without --exclude, obj\\a.o and old.bak are listed too";
+}
+
+// setup.sha256 as sha256sum itself reads it: the test runs sha256sum -c in the distribution folder.
+TEST(SetupiniCli, GenerateWritesChecksumsThatSha256sumVerifies) {
+  Folder f;
+  AddSuite(f);
+  f.Add("setup.sha256", "stale");
+  f.Add("obj/a.o", "x");
+  ASSERT_EQ(Setupini("generate " + f.Arg() + " --keep '*.ini' --exclude obj").status, 0);
+  const std::string sums = ReadAll(f.Path() / "setup.sha256");
+  // sha256sum's own digests of the test's bytes, so the file is compared with an outside reference.
+  EXPECT_EQ(sums,
+            "37411c06650b34746ff1b60a9bb4148608d868972b658eb56bbacea8f504f7b2  conf/user.ini\n"
+            "13c2a09ebd6fbeff44e856ffc0a4e3567ff8d8fd3ab8443dad0177f75f3c3594  doc/English/index.htm\n"
+            "dc4109ce3e69f388c88b6482ed1d84cae31fba86b2272b1604d9b65241a0db7e  doc/Russian/index.htm\n"
+            "8b06c5fc916e99e35b74afa2bf2fdcd079cc33d0f7e8e84859c69c529e4748d1  tarnwick.exe\n")
+      << sums;
+  const Result verified = Shell("sha256sum -c --strict setup.sha256 2>&1", f.Path());
+  EXPECT_EQ(verified.status, 0) << verified.output;
+  EXPECT_EQ(Lines(verified.output).size(), 4u) << "one line per payload file:\n" << verified.output;
+
+  // Beside the manifest when it goes elsewhere; not at all when it goes to standard output.
+  Folder other;
+  ASSERT_EQ(Setupini("generate " + f.Arg() + " -o '" + (other.Path() / "setup.ini").string() + "'").status, 0);
+  EXPECT_NE(ReadAll(other.Path() / "setup.sha256").find("  obj/a.o\n"), std::string::npos);
+  fs::remove(f.Path() / "setup.sha256");
+  ASSERT_EQ(Setupini("generate " + f.Arg() + " -o - >/dev/null").status, 0);
+  EXPECT_FALSE(fs::exists(f.Path() / "setup.sha256"));
+}
+
+TEST(SetupiniCli, CheckVerifiesFilesAgainstSetupSha256) {
+  const std::string good = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";   // "abc"
+  const std::string other = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";  // ""
+  const struct {
+    const char* name;
+    std::string sums;
+    int status;
+    std::vector<std::string> lines;  // each a prefix of an output line; $ stands for DIR/setup.sha256
+  } cases[] = {
+      {"all listed, CR LF, backslash, upper case", good + "  a.txt\r\n" + Upper(good) + " *doc\\b.txt\r\n", 0, {}},
+      {"changed file",
+       good + "  a.txt\n" + other + "  doc/b.txt\n",
+       2,
+       {"$:2: error: \"doc\\b.txt\" has changed: its SHA-256 is " + good}},
+      {"listed file missing",
+       good + "  a.txt\n" + good + "  doc/b.txt\n" + good + "  gone.txt\n",
+       2,
+       {"$:3: error: \"gone.txt\" is not in the distribution folder"}},
+      {"file not listed", good + "  a.txt\n", 2, {"$: error: \"doc\\b.txt\" is not listed"}},
+      {"malformed lines among good ones, each reported in line order",
+       good + "  a.txt\nxyz  doc/b.txt\n" + other + "  doc/b.txt\nbad\n",
+       2,
+       {"$:2: error: a line must start with 64 hex digits", "$:3: error: \"doc\\b.txt\" has changed",
+        "$:4: error: a line must start with 64 hex digits"}},
+  };
+  for (const auto& c : cases) {
+    Folder f;
+    f.Add("setup.exe", "MZ");
+    f.Add("a.txt", "abc");
+    f.Add("doc/b.txt", "abc");
+    f.Add("setup.ini", "2\r\nD doc\r\n1 a.txt\r\n1 doc\\b.txt\r\n");
+    f.Add("setup.sha256", c.sums);
+    const Result r = Setupini("check " + f.Arg() + " --strict");
+    EXPECT_EQ(r.status, c.status) << "case: " << c.name << "\n" << r.output;
+    const auto got = Lines(r.output);
+    const std::string sums = (f.Path() / "setup.sha256").string();
+    bool same = got.size() == c.lines.size() + 1;
+    for (std::size_t i = 0; same && i < c.lines.size(); ++i) {
+      std::string want = c.lines[i];
+      want.replace(0, 1, sums);
+      same = got[i].compare(0, want.size(), want) == 0;
+    }
+    EXPECT_TRUE(same) << "case: " << c.name << "\n" << r.output;
+    const std::string summary = "; " + std::to_string(c.lines.size()) + (c.lines.size() == 1 ? " error," : " errors,");
+    EXPECT_NE(r.output.find(summary), std::string::npos) << "the summary counts them: " << c.name << "\n" << r.output;
+  }
 }
 
 TEST(SetupiniCli, GenerateRefusesNamesItCannotListAndWritesNothing) {

@@ -16,9 +16,11 @@
 #include <windows.h>
 #endif
 
+#include "core/Checksums.h"
 #include "core/Distribution.h"
 #include "core/ManifestCheck.h"
 #include "core/ManifestWriter.h"
+#include "core/Sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -41,16 +43,23 @@ DESCRIPTION
     from the number of file items, unknown or lower-case kinds, paths longer
     than 255 characters, leading backslashes, ".." in paths, files missing from
     DIR, duplicate items, folder items after the files that need them, and
-    files in DIR that the manifest does not list. A last line sums up what the
-    installer would do: folders, files and bytes.
+    files in DIR that the manifest does not list. When DIR holds setup.sha256,
+    every file is checked against it too: each malformed line, a listed file
+    that is missing or has changed, and a file it does not list are errors. A last
+    line sums up what the installer would do: folders, files and bytes.
 
     generate writes DIR/setup.ini for everything in DIR: the count on the first
     line, a comment header, a "D" line for every folder, then the files, each
     sorted by name, with CR LF line ends. Files matching --keep get kind 0
     (user-editable, kept by Update), all others kind 1 (always replaced).
-    setup.exe and setup.ini at the top of DIR are left out. Names the
-    installer could not copy (too long, characters Windows refuses) are
+    setup.exe, setup.ini and setup.sha256 at the top of DIR are left out. Names
+    the installer could not copy (too long, characters Windows refuses) are
     reported and nothing is written.
+
+    generate also writes setup.sha256 beside the manifest (in DIR, or beside
+    FILE with -o FILE; not with -o -): the SHA-256 of every file the manifest
+    lists, one line each, "HEX  PATH" with "/" between folders and LF line
+    ends, so that "sha256sum -c setup.sha256" in DIR verifies them.
 
 OPTIONS
     --strict
@@ -206,6 +215,20 @@ std::optional<std::string> ReadBytes(const fs::path& path) {
   return bytes;
 }
 
+// The file's SHA-256 in hex, read in pieces (payload files can be large); "" when it cannot be read.
+std::string FileDigest(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  core::Sha256 sha;
+  std::vector<char> buffer(1 << 16);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    sha.Update(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return "";
+  return core::ToHex(sha.Final());
+}
+
 bool WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -302,6 +325,20 @@ int Check(const Arguments& args) {
   for (const auto& d : result.diagnostics) std::cout << core::FormatDiagnostic(name, d) << "\n";
   core::CheckSummary summary = result.summary;
   summary.warnings += listing->problems.size();
+
+  // The checksums, when the distribution carries them: every listed file must be there unchanged, and
+  // every file the manifest may name must be listed.
+  const fs::path sums = dir / "setup.sha256";
+  if (fs::exists(sums)) {
+    const std::string sumsName = args.dir ? Shown(sums) : std::string("setup.sha256");
+    const auto text = ReadBytes(sums);
+    if (!text) return Fail("cannot read " + sumsName);
+    const auto found =
+        core::CheckChecksums(core::ChecksumFile::Parse(*text), core::PayloadOf(listing->entries, args.exclude),
+                             [&](const std::string& path) { return FileDigest(EntryPath(dir, path)); });
+    for (const auto& d : found) std::cout << core::FormatDiagnostic(sumsName, d) << "\n";
+    summary.errors += found.size();
+  }
   std::cout << core::FormatSummary(name, summary) << "\n";
   return core::ExitStatus(summary, args.strict);
 }
@@ -341,6 +378,17 @@ int Generate(const Arguments& args) {
     std::fflush(stdout);
   } else if (!WriteBytes(target, manifest.text)) {
     return Fail("cannot write " + Shown(target));
+  } else {
+    // setup.sha256 goes beside the manifest: the installer looks for both next to setup.exe.
+    std::vector<core::ChecksumItem> items;
+    for (const auto& entry : core::PayloadOf(listing->entries, args.exclude)) {
+      if (entry.isDirectory) continue;
+      const std::string digest = FileDigest(EntryPath(dir, entry.path));
+      if (digest.empty()) return Fail("cannot read " + Shown(EntryPath(dir, entry.path)));
+      items.push_back({entry.path, digest});
+    }
+    const fs::path sums = target.parent_path() / "setup.sha256";
+    if (!WriteBytes(sums, core::WriteChecksumFile(items))) return Fail("cannot write " + Shown(sums));
   }
 
   // What was written is read back by the checker, so the summary is the one "check" would print.
