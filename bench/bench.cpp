@@ -2,7 +2,7 @@
 // plain CopyFileA loop over the same files, start-up beside a bare window, memory and program size.
 //
 //   bench_setup [--pairs-small N] [--pairs-large N] [--pairs-big N] [--pairs-tiny N] [--startup N]
-//               [--only small,large,tiny,big,startup]
+//               [--only small,large,tiny,big,update,checksums,answer,startup]
 //               [--size LABEL=PATH]... [--timeout-min N]
 //
 // Progress goes to stderr, the result table (Markdown) to stdout. Nothing here asserts: the numbers are
@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Checksums.h"
+#include "core/Sha256.h"
 #include "tests/e2e/Driver.h"
 #include "toolkit/Handles.h"
 
@@ -110,12 +112,14 @@ std::string ManifestText(const Payload& payload) {
   return text;
 }
 
-// files files of 4 KiB, spread evenly over folders folders, each folder listed before its files.
-Payload SmallFiles(int files, int folders) {
+// files files of 4 KiB, spread evenly over folders folders, each folder listed before its files; with
+// checksums, setup.sha256 beside the manifest lists every file.
+Payload SmallFiles(int files, int folders, bool checksums = false) {
   Payload payload;
   payload.files = files;
   payload.dist = std::make_unique<e2e::Distribution>(std::nullopt);
   std::string bytes(4096, '\0');
+  std::vector<core::ChecksumItem> listed;
   int next = 0;
   for (int folder = 0; folder < folders; ++folder) {
     char name[32];
@@ -128,9 +132,11 @@ Payload SmallFiles(int files, int folders) {
       for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + next) & 0xFF);
       payload.dist->AddFile(file, bytes);
       payload.items.push_back({false, file});
+      if (checksums) listed.push_back({file, core::Sha256Hex(bytes)});
     }
   }
   payload.dist->WriteIni(ManifestText(payload));
+  if (checksums) payload.dist->AddFile("setup.sha256", core::WriteChecksumFile(listed));
   return payload;
 }
 
@@ -186,6 +192,21 @@ double RawLoop(const Payload& payload, const std::string& destination, bool thro
 
 double RawCopy(const Payload& payload, const std::string& destination) { return RawLoop(payload, destination, false); }
 
+// The same loop over a destination that already holds every file (untimed copy first): each CopyFileA
+// replaces its target, as an Update of kind-1 files does.
+double RawReplace(const Payload& payload, const std::string& destination) {
+  RawCopy(payload, destination);
+  const std::string source = payload.dist->Dir();
+  const double start = Now();
+  for (const Item& item : payload.items) {
+    if (item.directory) continue;
+    const std::string target = destination + "\\" + item.path;
+    if (!::CopyFileA((source + item.path).c_str(), target.c_str(), FALSE))
+      throw std::runtime_error("cannot replace " + target + ": " + e2e::ErrorText(::GetLastError()));
+  }
+  return Now() - start;
+}
+
 double RawCopyThroughTemporary(const Payload& payload, const std::string& destination) {
   return RawLoop(payload, destination, true);
 }
@@ -225,14 +246,15 @@ struct RunTimes {
 
 double g_timeoutSeconds = 30 * 60;
 
-// One Install run of setup.exe "/t" from the payload's folder into destination, timed from the click.
-RunTimes InstallRun(const Payload& payload, const std::string& destination) {
+// One run of setup.exe "/t" from the payload's folder into destination, timed from the click on the button
+// ("&Install" or "&Update").
+RunTimes InstallRun(const Payload& payload, const std::string& destination, const char* button = "&Install") {
   e2e::SetupProcess setup;
   if (!setup.Start(payload.dist->SetupExe(), "/t", payload.dist->Dir())) throw std::runtime_error(setup.Error());
   HWND main = setup.WaitForWindow(kMainCaption);
   if (!main) throw std::runtime_error("no main window: " + setup.Describe());
   HWND edit = e2e::FindEdit(main, false);
-  HWND install = e2e::FindChild(main, "Button", "&Install");
+  HWND install = e2e::FindChild(main, "Button", button);
   if (!edit || !install) throw std::runtime_error("controls not found:\n" + e2e::DescribeWindows(setup.Id()));
   if (!e2e::SetText(edit, destination)) throw std::runtime_error("cannot set the destination");
   // Let the start-up settle (first paint, idle) so that it is not counted as part of the run.
@@ -287,6 +309,37 @@ RunTimes InstallRun(const Payload& payload, const std::string& destination) {
   return times;
 }
 
+// The longest time the main window took to answer while one large file was copied: a message is sent as
+// soon as the last one was answered, from the click on Install until the completion dialog shows.
+double LongestUnanswered(const Payload& payload, const std::string& destination) {
+  e2e::SetupProcess setup;
+  if (!setup.Start(payload.dist->SetupExe(), "/t", payload.dist->Dir())) throw std::runtime_error(setup.Error());
+  const HWND main = setup.WaitForWindow(kMainCaption);
+  if (!main) throw std::runtime_error("no main window: " + setup.Describe());
+  const HWND edit = e2e::FindEdit(main, false);
+  const HWND install = e2e::FindChild(main, "Button", "&Install");
+  if (!edit || !install || !e2e::SetText(edit, destination)) throw std::runtime_error("controls not found");
+  ::WaitForInputIdle(setup.Get(), 5000);
+  ::Sleep(200);
+  const HWND dialog = WindowOf(setup.Id(), kDoneCaption, false);
+  if (!dialog) throw std::runtime_error("no completion dialog");
+  double longest = 0;
+  const double deadline = Now() + g_timeoutSeconds;
+  if (!e2e::PostClick(install)) throw std::runtime_error("cannot click Install");
+  while (!::IsWindowVisible(dialog)) {
+    const double sent = Now();
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
+      throw std::runtime_error("the window did not answer for a minute: " + setup.Describe());
+    longest = std::max(longest, Now() - sent);
+    if (Now() > deadline || !setup.IsRunning()) throw std::runtime_error("the run did not end: " + setup.Describe());
+  }
+  setup.Terminate();
+  if (!e2e::FileExists(destination + "\\" + payload.items.back().path))
+    throw std::runtime_error("the run did not install " + payload.items.back().path);
+  return longest;
+}
+
 // ---- Scenarios
 
 struct Row {
@@ -304,7 +357,9 @@ struct PairResult {
 // One pair is four timings in the order A B B A (run, raw, raw, run or the other way round, alternating
 // between pairs): a machine that slows down or speeds up at an even pace during the pair then favours
 // neither side. The pair's ratio is that of the two runs' sum to the two raw loops' sum.
-PairResult MeasurePairs(const Payload& payload, int pairs) {
+// With update set, each run is an Update over a destination that already holds every file, and the raw
+// loop replaces them likewise.
+PairResult MeasurePairs(const Payload& payload, int pairs, bool update = false) {
   std::vector<double> ratios, ratiosToEnd, runs, runEnds, raws;
   PairResult result;
   e2e::TempDir work;
@@ -317,7 +372,8 @@ PairResult MeasurePairs(const Payload& payload, int pairs) {
     double run = 0, runEnd = 0, raw = 0;
     const auto timeRun = [&] {
       const std::string folder = work.Join("run" + std::to_string(++target));
-      const RunTimes times = InstallRun(payload, folder);
+      if (update) RawCopy(payload, folder);
+      const RunTimes times = InstallRun(payload, folder, update ? "&Update" : "&Install");
       if (!e2e::FileExists(folder + "\\" + payload.items.back().path))
         throw std::runtime_error("the run did not install " + payload.items.back().path);
       Say(payload.title + Format(": run %.3f s (begun after %.3f s, ended after %.3f s), peak working set ",
@@ -330,7 +386,7 @@ PairResult MeasurePairs(const Payload& payload, int pairs) {
     };
     const auto timeRaw = [&] {
       const std::string folder = work.Join("raw" + std::to_string(++target));
-      const double seconds = RawCopy(payload, folder);
+      const double seconds = update ? RawReplace(payload, folder) : RawCopy(payload, folder);
       Say(payload.title + Format(": raw loop %.3f s", seconds));
       raw += seconds;
       e2e::RemoveTree(folder);
@@ -440,7 +496,7 @@ int Main(int argc, char** argv) {
     Payload payload = SmallFiles(2000, 20);
     payload.title = "2,000 files";
     small = MeasurePairs(payload, pairsSmall);
-    addRunRows("Install run, 2,000 files of 4 KiB in 20 folders", pairsSmall, small, "≤ 1.10");
+    addRunRows("Install run, 2,000 files of 4 KiB in 20 folders", pairsSmall, small, "≤ 1.05");
     const double rename = MedianLoopRatio(payload, pairsSmall, RawCopy, RawCopyThroughTemporary);
     Say(Format("2,000 files: raw loop through a temporary name / raw loop %.3f", rename));
     rows.push_back({Format("  raw loop through a temporary name and a rename / raw loop (median of %.0f pairs)",
@@ -452,7 +508,7 @@ int Main(int argc, char** argv) {
     Payload payload = SmallFiles(20000, 200);
     payload.title = "20,000 files";
     large = MeasurePairs(payload, pairsLarge);
-    addRunRows("Install run, 20,000 files of 4 KiB in 200 folders", pairsLarge, large, "");
+    addRunRows("Install run, 20,000 files of 4 KiB in 200 folders", pairsLarge, large, "≤ 1.05");
   }
   if (wantSmall && wantLarge) {
     const double perSmall = small.runEnd / 2000, perLarge = large.runEnd / 20000;
@@ -477,7 +533,39 @@ int Main(int argc, char** argv) {
     Say("writing one file of 200 MiB");
     Payload payload = OneBigFile(200);
     payload.title = "200 MiB";
-    addRunRows("Install run, one 200 MiB file", pairsBig, MeasurePairs(payload, pairsBig), "");
+    addRunRows("Install run, one 200 MiB file", pairsBig, MeasurePairs(payload, pairsBig), "≤ 1.2");
+  }
+  if (Wanted(only, "update") && pairsSmall > 0) {
+    Say("writing 2,000 files of 4 KiB in 20 folders, for Update over an installation");
+    Payload payload = SmallFiles(2000, 20);
+    payload.title = "2,000 files, Update";
+    addRunRows("Update run, 2,000 files of 4 KiB, every target present (raw loop replacing them too)", pairsSmall,
+               MeasurePairs(payload, pairsSmall, true), "≤ 1.2");
+  }
+  if (Wanted(only, "checksums") && pairsSmall > 0) {
+    Say("writing 2,000 files of 4 KiB in 20 folders with setup.sha256");
+    Payload payload = SmallFiles(2000, 20, true);
+    payload.title = "2,000 files, checksums";
+    addRunRows("Install run, 2,000 files of 4 KiB with setup.sha256 (raw loop without)", pairsSmall,
+               MeasurePairs(payload, pairsSmall), "≤ 1.10");
+  }
+  if (Wanted(only, "answer") && pairsBig > 0) {
+    Say("writing one file of 300 MiB");
+    Payload payload = OneBigFile(300);
+    payload.title = "300 MiB";
+    e2e::TempDir work;
+    std::vector<double> longest;
+    for (int i = 0; i < pairsBig; ++i) {
+      const std::string folder = work.Join("answer" + std::to_string(i));
+      longest.push_back(LongestUnanswered(payload, folder));
+      Say(Format("300 MiB: the window's longest wait for an answer %.0f ms", longest.back() * 1000));
+      e2e::RemoveTree(folder);
+    }
+    rows.push_back({Format("Longest time the main window does not answer during one 300 MiB copy (median of %.0f runs)",
+                           pairsBig),
+                    Format("%.0f ms (", Median(longest) * 1000) + Seconds(*std::min_element(longest.begin(), longest.end())) +
+                        " to " + Seconds(*std::max_element(longest.begin(), longest.end())) + ")",
+                    "≤ 100 ms"});
   }
   if (Wanted(only, "startup") && startups > 0) {
     e2e::Distribution dist("0\r\n");

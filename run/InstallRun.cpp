@@ -1,6 +1,8 @@
 // The install run: carries out setup.ini against the destination, one logged item at a time.
 #include "run/InstallRun.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -28,11 +30,33 @@ std::string ManifestShortLine(std::int32_t count, int found) {
          std::to_string(found) + " .. ";
 }
 
+namespace {
+
+// The distribution's checksums, when it carries them.
+std::optional<core::ChecksumFile> ReadChecksums(const std::string& sourceDir) {
+  std::string text;
+  try {
+    text = utils::ReadWholeFile(sourceDir + "setup.sha256");
+  } catch (const utils::InOutError& e) {
+    if (e.Code() == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    throw ChecksumFileError(std::string("setup.sha256 cannot be read: ") + e.what());
+  }
+  core::ChecksumFile checksums = core::ChecksumFile::Parse(text);
+  if (checksums.Malformed()) {
+    throw ChecksumFileError("setup.sha256, line " + std::to_string(checksums.ErrorLine()) + ": " +
+                            core::PrintableText(checksums.Error()));
+  }
+  return checksums;
+}
+
+}  // namespace
+
 InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode)
     : sourceDir_(sourceDir),
       destination_(core::WithTrailingBackslash(destination)),
       mode_(mode),
-      manifest_(std::make_unique<SetupManifest>(sourceDir)) {}
+      manifest_(std::make_unique<SetupManifest>(sourceDir)),
+      checksums_(ReadChecksums(sourceDir)) {}
 
 InstallRun::~InstallRun() = default;
 
@@ -80,7 +104,11 @@ bool InstallRun::Execute(RunSink& sink) {
         const bool known = folders.Check(folder) == DestinationFolders::State::Ready;
         // A folder that cannot be made shows up in the copy that follows; a link on the way stops it here.
         const bool linked = !known && folders.Ensure(folder).code == kLinkOnTheWay;
-        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, breathe); };
+        // With checksums, only a listed file is copied, and its bytes must match.
+        const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(item.path) : nullptr;
+        const std::string* expected = listed ? &listed->digest : nullptr;
+        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, breathe, expected); };
+        utils::SysResult copied;
         // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
         // again (checked again from the destination down) as for a folder never seen, and copied to again.
         const auto lost = [&] {
@@ -93,10 +121,15 @@ bool InstallRun::Execute(RunSink& sink) {
           clean = false;
         } else if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
           sink.ItemOutcome("Skip");
-        } else if (copy() || (known && lost() && copy())) {
+        } else if (checksums_ && !listed) {
+          sink.ItemOutcome("Error");
+          sink.ItemBegins(kNotListedLine);
+          clean = false;
+        } else if ((copied = copy()) || (known && lost() && (copied = copy()))) {
           sink.ItemOutcome("Ok");
         } else {
           sink.ItemOutcome("Error");
+          if (copied.code == ERROR_CRC) sink.ItemBegins(kChecksumDiffersLine);
           clean = false;
         }
       }

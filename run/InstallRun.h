@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "core/Checksums.h"
 #include "core/Manifest.h"
 #include "run/SetupManifest.h"
 
@@ -47,8 +50,22 @@ bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
 // files, found 0 .. "), to which "Error" is appended.
 std::string ManifestShortLine(std::int32_t count, int found);
 
+// What the log says on the line after a file item that setup.sha256 kept from being installed.
+inline constexpr const char* kNotListedLine = "setup.sha256 does not list this file: it was not installed.";
+inline constexpr const char* kChecksumDiffersLine =
+    "The file differs from its checksum in setup.sha256 (damaged or replaced): it was not installed.";
+
+// setup.sha256 cannot be read or has a malformed line: the run stops before anything is touched.
+class ChecksumFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // One run of the manifest. Constructing it reads sourceDir + "setup.ini" whole and closes it (throws
-// InOutError when it cannot be opened or read); Execute carries it out.
+// InOutError when it cannot be opened or read), and sourceDir + "setup.sha256" when the distribution has
+// one (throws ChecksumFileError when it cannot be read or has a malformed line); Execute carries it out.
+// With checksums, every file is hashed as it is copied: one that setup.sha256 does not list, or whose bytes
+// differ, is not installed (an old file stays) and ends in "Error", with the reason on the next line.
 class InstallRun {
  public:
   // sourceDir ends with a backslash; destination is a full path (drive or network share), with or without
@@ -78,6 +95,7 @@ class InstallRun {
   std::string destination_;
   SetupMode mode_;
   std::unique_ptr<SetupManifest> manifest_;
+  std::optional<core::ChecksumFile> checksums_;
 };
 
 }  // namespace run

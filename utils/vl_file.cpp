@@ -4,8 +4,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "core/PathText.h"
+#include "core/Sha256.h"
 #include "toolkit/Handles.h"
 
 namespace utils {
@@ -84,31 +87,103 @@ SysResult MakeDirPath(std::string path) {
 
 namespace {
 
-// Lets the window repaint during one long copy; the pump decides how often it really looks. Wine 8 never
-// calls a copy's progress routine, so under Wine a large file still holds the window until it is copied;
-// Windows calls it for every chunk.
-DWORD CALLBACK OnCopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
-                              HANDLE, LPVOID data) {
-  const auto* pump = static_cast<const CopyPump*>(data);
-  if (*pump) (*pump)();
-  return PROGRESS_CONTINUE;
-}
-
-bool CopyWithPump(const std::string& source, const std::string& target, const CopyPump& pump, DWORD flags) {
-  return ::CopyFileExA(source.c_str(), target.c_str(), &OnCopyProgress, const_cast<CopyPump*>(&pump), nullptr,
-                       flags) != FALSE;
-}
-
-void RemoveFile(const std::string& path) {
-  // A copy of a read-only source is read-only itself and would refuse to go.
-  ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::DeleteFileA(path.c_str());
-}
-
 bool IsExistsError(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
+// 64 KiB a read and a write: larger chunks made a large copy stall now and then under Wine, smaller ones
+// cost more calls.
+constexpr DWORD kCopyChunk = 64 * 1024;
+
+// Attributes a new file can be created with. Read-only comes last: a file created read-only refuses to be
+// marked for deletion.
+constexpr DWORD kCreatedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Marks an open file to be deleted when its handle closes, or takes the mark back. While the mark is on,
+// whatever ends the copy (a failure, or the process killed: the system closes its handles) leaves
+// nothing under the file's name.
+bool MarkForDeletion(HANDLE file, bool mark) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = mark ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
+}
+
+// Creates path as a new file for a copy, marked for deletion from the first moment; *code gets the
+// system's code when it cannot.
+tk::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
+  const DWORD attributes = sourceAttributes & kCreatedAttributes;
+  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
+                                    nullptr));
+  if (!file) {
+    *code = ::GetLastError();
+    return file;
+  }
+  if (!MarkForDeletion(file.Get(), true)) {
+    // Unguarded, it would outlive a failure: it goes now, and the copy with it.
+    *code = ::GetLastError();
+    file.Reset();
+    ::DeleteFileA(path.c_str());
+  }
+  return file;
+}
+
+// The copy's one buffer, made on first use (as a static array it would sit in the program file): the
+// installer copies on one thread, one file at a time.
+char* CopyBuffer() {
+  static const std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+  return buffer.get();
+}
+
+// Copies what is left of source into target; the digest, when there is one, sees every byte written.
+// The pump runs between chunks. ERROR_SUCCESS or the system's code.
+DWORD CopyData(HANDLE source, HANDLE target, const CopyPump& pump, core::Sha256* digest) {
+  char* const buffer = CopyBuffer();
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source, buffer, kCopyChunk, &got, nullptr)) return ::GetLastError();
+    // A network source may give less than asked before its end: only nothing is the end.
+    if (got == 0) return ERROR_SUCCESS;
+    if (digest) digest->Update(buffer, got);
+    DWORD written = 0;
+    if (!::WriteFile(target, buffer, got, &written, nullptr)) return ::GetLastError();
+    if (written != got) return ERROR_DISK_FULL;
+    // Between chunks only: a small file is one short chunk, and the run lets the window look between items.
+    if (pump && got == kCopyChunk) pump();
+  }
+}
+
+// The copy's last steps while it is still marked: the source's time stamp, and the check of its bytes.
+DWORD Complete(HANDLE target, const FILE_BASIC_INFO& source, core::Sha256* digest, const std::string* expectedSha256) {
+  if (digest && core::ToHex(digest->Final()) != *expectedSha256) return ERROR_CRC;
+  FILETIME written;
+  written.dwLowDateTime = static_cast<DWORD>(source.LastWriteTime.QuadPart);
+  written.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(source.LastWriteTime.QuadPart) >> 32);
+  if (!::SetFileTime(target, nullptr, nullptr, &written)) return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+// A read-only source gives a read-only copy, set once the file is no longer marked.
+void SetReadOnlyLast(HANDLE target, DWORD sourceAttributes) {
+  if (!(sourceAttributes & FILE_ATTRIBUTE_READONLY)) return;
+  FILE_BASIC_INFO basic{};  // zero times: left as they are
+  basic.FileAttributes = sourceAttributes & (kCreatedAttributes | FILE_ATTRIBUTE_READONLY);
+  ::SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic);
+}
+
+// Gives the open file the name target, replacing the file there.
+bool RenameOpenFile(HANDLE file, const std::string& target) {
+  const int chars = ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+  if (chars <= 0) return false;
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(chars) * sizeof(WCHAR));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>((chars - 1) * sizeof(WCHAR));
+  ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, chars);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
 // Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
-// file to reserve the name: the copy itself refuses a name that is taken.
+// file to reserve the name: the creation itself refuses a name that is taken.
 unsigned g_tempCounter = 0;
 
 std::string TempName() {
@@ -122,52 +197,72 @@ std::string TempName() {
   return "tws" + hex + ".tmp";
 }
 
-// Copies source to a new temporary name in folder; *temp receives the name. The copy refuses a name that
-// is taken, so whatever a failed copy left at the name is a partial copy of ours and is removed.
-SysResult CopyToTemporary(const std::string& source, const std::string& folder, const CopyPump& pump,
-                          std::string* temp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = folder + TempName();
-    if (CopyWithPump(source, *temp, pump, COPY_FILE_FAIL_IF_EXISTS)) return {};
-    const DWORD code = ::GetLastError();
-    if (IsExistsError(code)) continue;  // a name taken by someone else: try the next
-    RemoveFile(*temp);
-    return SysFailure(code);
-  }
-  return SysFailure(ERROR_FILE_EXISTS);
-}
-
 }  // namespace
 
-SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump) {
-  // The copy goes to a new name beside the target and takes the target's name only once it is complete:
-  // a run stopped in the middle (killed, power gone) leaves no partial file under the name, which a later
-  // Update would keep as installed.
+SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
+                            const std::string* expectedSha256) {
+  // Shared as the system's own copy shares it: another program may hold the source open, even for writing.
+  const tk::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) return SysFailure(::GetLastError());
+  // Asked for just what the copy needs: under Wine GetFileInformationByHandle costs as much as the copy
+  // of a small file itself.
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(in.Get(), FileBasicInfo, &info, sizeof info)) {
+    return SysFailure(::GetLastError());
+  }
+  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return SysFailure(ERROR_ACCESS_DENIED);
+  std::optional<core::Sha256> digest;
+  if (expectedSha256) digest.emplace();
+  core::Sha256* hash = digest ? &*digest : nullptr;
+
+  // Most targets are new: the copy goes straight to the final name (asking first whether the target exists
+  // would cost a fifth of a small file's copy under Wine), guarded by the deletion mark until complete.
+  DWORD code = ERROR_SUCCESS;
+  tk::FileHandle out = CreateMarked(target, info.FileAttributes, &code);
+  if (out) {
+    code = CopyData(in.Get(), out.Get(), pump, hash);
+    if (code == ERROR_SUCCESS) code = Complete(out.Get(), info, hash, expectedSha256);
+    if (code != ERROR_SUCCESS) return SysFailure(code);  // closed marked: gone
+    if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
+    SetReadOnlyLast(out.Get(), info.FileAttributes);
+    return {};
+  }
+  if (!IsExistsError(code)) return SysFailure(code);
+
+  // A file is there: the copy goes to a temporary name beside it, marked likewise, and takes the target's
+  // name only once complete, so that a failed copy keeps the old file. The system's own copy refuses to
+  // overwrite a read-only or hidden file; a rename over it would not (Wine's not even read-only), so ask.
+  const DWORD existing = ::GetFileAttributesA(target.c_str());
+  if (existing == INVALID_FILE_ATTRIBUTES) return SysFailure(::GetLastError());
+  if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
+    return SysFailure(ERROR_ACCESS_DENIED);
+  }
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   std::string temp;
-  const SysResult copied = CopyToTemporary(source, folder, pump, &temp);
-  if (!copied) return copied;
-
-  // Most targets are new: the rename without replacing succeeds at once (asking the file system first
-  // whether the target exists would cost a fifth of a small file's copy under Wine).
-  if (::MoveFileExA(temp.c_str(), target.c_str(), 0)) return {};
-  DWORD code = ::GetLastError();
-  if (IsExistsError(code)) {
-    const DWORD existing = ::GetFileAttributesA(target.c_str());
-    // The system's own copy refuses to overwrite a read-only or hidden file; a rename over it would not,
-    // so ask first.
-    if (existing == INVALID_FILE_ATTRIBUTES) {
-      code = ::GetLastError();
-    } else if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
-      code = ERROR_ACCESS_DENIED;
-    } else if (::MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      return {};
-    } else {
-      code = ::GetLastError();
-    }
+  for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+    temp = folder + TempName();
+    out = CreateMarked(temp, info.FileAttributes, &code);
+    if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
   }
-  RemoveFile(temp);
-  return SysFailure(code);
+  if (!out) return SysFailure(ERROR_FILE_EXISTS);
+  code = CopyData(in.Get(), out.Get(), pump, hash);
+  if (code == ERROR_SUCCESS) code = Complete(out.Get(), info, hash, expectedSha256);
+  if (code != ERROR_SUCCESS) return SysFailure(code);
+  // A file marked for deletion cannot take another name: the mark comes off just before, and back on when
+  // the name cannot be taken (the target in use, say).
+  if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
+  if (!RenameOpenFile(out.Get(), target)) {
+    code = ::GetLastError();
+    if (!MarkForDeletion(out.Get(), true)) {
+      out.Reset();
+      ::DeleteFileA(temp.c_str());
+    }
+    return SysFailure(code);
+  }
+  SetReadOnlyLast(out.Get(), info.FileAttributes);
+  return {};
 }
 
 namespace {

@@ -26,17 +26,22 @@ bool FileExists(const std::string& path);
 // longer than 255 characters. Directories created before a failure stay.
 SysResult MakeDirPath(std::string path);
 
-// Called during a long copy, for every chunk the system copies, so that a window can repaint; it keeps
+// Called during a long copy, after every chunk of it, so that a window can repaint and answer; it keeps
 // its own pace.
 using CopyPump = std::function<void()>;
 
-// Copies source to target through a temporary file in the target's folder ("tws*.tmp"), which takes the
-// target's name only once the copy is complete: a failed copy (disk full, source gone) leaves an existing
-// target as it was, and a copy cut short (the process killed) leaves nothing under the target's name. A
-// read-only, hidden or locked target is not replaced. Attributes and time stamps are those the system's
-// copy gives. A failure carries the system's error code (ERROR_ACCESS_DENIED for a read-only, hidden or
-// directory target); no temporary file is left behind.
-SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump);
+// Copies source to target with the installer's own copy, in chunks of 64 KiB with the pump called between
+// them. The file being written is marked for deletion from its creation until it is complete, so that a
+// failed copy, or a process killed in the middle, leaves nothing: a new target is written under its own
+// name; an existing one is replaced by a copy written to a temporary name beside it ("tws*.tmp"), which
+// takes the target's name only once complete, so that a failed copy keeps the old file. A read-only,
+// hidden or locked target is not replaced. The copy gets the source's attributes (read-only set last)
+// and last-write time; what the system's copy would also carry (alternate streams, extended attributes,
+// compression, sparseness) is not copied. With expectedSha256 (64 lower-case hex digits) the SHA-256 of
+// the bytes written must equal it, or nothing is installed and the code is ERROR_CRC. A failure carries
+// the system's error code (ERROR_ACCESS_DENIED for a read-only, hidden or directory target).
+SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
+                            const std::string* expectedSha256 = nullptr);
 
 // What became of a file or folder that was to go.
 enum class Removal {

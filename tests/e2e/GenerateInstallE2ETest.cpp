@@ -115,4 +115,56 @@ TEST_F(GenerateInstallTest, AGeneratedManifestInstallsEveryFileAndUpdateKeepsThe
   EXPECT_EQ(e2e::ReadFile(destination + "\\tarnwick.exe").value_or("<missing>"), "MZ program");
 }
 
+TEST_F(GenerateInstallTest, AFileThatDiffersFromItsChecksumIsNotInstalledAndTheWindowWarns) {
+  dist.AddFile("tarnwick.exe", "MZ program");
+  dist.AddFile("doc\\index.htm", "<html>help</html>");
+  ASSERT_EQ(Setupini("generate " + QuotedDir()), 0u);
+  // Half replicated share: one file changed after the checksums were made, and one that was never listed.
+  dist.AddFile("doc\\index.htm", "<html>hel");
+  dist.WriteIni(e2e::ReadFile(dist.IniPath()).value_or("") + "1 extra.txt\r\n");
+  dist.AddFile("extra.txt", "extra");
+
+  const std::string destination = target.Join("Tarnwick");
+  ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
+  main = setup.WaitForWindow(e2e::kMainCaption);
+  ASSERT_NE(main, nullptr) << setup.Describe();
+  log = e2e::FindEdit(main, true);
+  ASSERT_TRUE(log && e2e::SetText(e2e::FindEdit(main, false), destination));
+  ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
+  const HWND box = e2e::WaitForDialog(setup.Id(), e2e::kBoxCaption);
+  ASSERT_NE(box, nullptr) << "no warning: " << e2e::Text(log);
+  EXPECT_EQ(e2e::MessageBoxText(box), "Warning : during setup was some errors !\rSee log");
+  ASSERT_TRUE(e2e::PressOk(box));
+  const std::string text = e2e::Text(log);
+  for (const char* line :
+       {"copying file doc\\index.htm .. Error\r\nThe file differs from its checksum in setup.sha256 (damaged or "
+        "replaced): it was not installed.\r\n",
+        "copying file extra.txt .. Error\r\nsetup.sha256 does not list this file: it was not installed.\r\n",
+        "copying file tarnwick.exe .. Ok\r\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nnot in:\n" << text;
+  }
+  EXPECT_EQ(e2e::ReadFile(destination + "\\tarnwick.exe").value_or("<missing>"), "MZ program");
+  EXPECT_FALSE(e2e::FileExists(destination + "\\doc\\index.htm"));
+  EXPECT_FALSE(e2e::FileExists(destination + "\\extra.txt"));
+}
+
+TEST_F(GenerateInstallTest, AMalformedChecksumFileStopsTheRunWithABoxBeforeAnything) {
+  dist.AddFile("tarnwick.exe", "MZ program");
+  ASSERT_EQ(Setupini("generate " + QuotedDir()), 0u);
+  dist.AddFile("setup.sha256", "not a checksum\n");
+  const std::string destination = target.Join("Tarnwick");
+  ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
+  main = setup.WaitForWindow(e2e::kMainCaption);
+  ASSERT_NE(main, nullptr) << setup.Describe();
+  ASSERT_TRUE(e2e::SetText(e2e::FindEdit(main, false), destination));
+  const HWND install = e2e::FindChild(main, "Button", "&Install");
+  ASSERT_TRUE(e2e::PostClick(install));
+  const HWND box = e2e::WaitForDialog(setup.Id(), e2e::kBoxCaption);
+  ASSERT_NE(box, nullptr) << e2e::DescribeWindows(setup.Id());
+  EXPECT_EQ(e2e::MessageBoxText(box), "setup.sha256, line 1: a line must start with 64 hex digits");
+  ASSERT_TRUE(e2e::PressOk(box));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::IsEnabled(install); }));
+  EXPECT_FALSE(e2e::DirExists(destination));
+}
+
 }  // namespace

@@ -368,4 +368,39 @@ TEST(Help, AnUnattendedStartWritesTheHelpToItsLogAndEndsWithoutABox) {
   }
 }
 
+// ---- Damaged distributions ---------------------------------------------------------------------------
+
+TEST(DamagedDistributions, AnUnattendedRunEndsWith1603AndSaysWhyInTheLog) {
+  const std::string good = "0b6a3f4c0b2a0f0e7d7e3c7d6e6e2a1d4f6a7c1b9e0d3c2b1a0f9e8d7c6b5a49";  // not a's digest
+  const struct {
+    const char* what;
+    std::string checksums;
+    std::vector<std::string> lines;  // after the header, "<d>" for the destination
+  } cases[] = {
+      {"a damaged file", good + "  a.txt\n",
+       {"Create sub-dir \"<d>sub\" .. Ok", "copying file a.txt .. Error",
+        "The file differs from its checksum in setup.sha256 (damaged or replaced): it was not installed.", "Done",
+        "Warning : during setup was some errors !", "See log", "Exit code: 1603"}},
+      {"a file it does not list", good + "  other.txt\n",
+       {"Create sub-dir \"<d>sub\" .. Ok", "copying file a.txt .. Error",
+        "setup.sha256 does not list this file: it was not installed.", "Done",
+        "Warning : during setup was some errors !", "See log", "Exit code: 1603"}},
+      {"a malformed line", good + "  a.txt\nnonsense\n",
+       {"setup.sha256, line 2: a line must start with 64 hex digits", "Exit code: 1603"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::TempDir temp;
+    e2e::Distribution dist(std::string("1\r\nD sub\r\n1 a.txt\r\n"));
+    dist.AddFile("a.txt", "payload");
+    dist.AddFile("setup.sha256", c.checksums);
+    const std::string dest = temp.Join("Tarnwick"), log = temp.Join("setup.log");
+    EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /TASKS= /DIR=" + dest + " /LOG=" + log), kExitFailure);
+    std::vector<std::string> expected;
+    for (const std::string& line : c.lines) expected.push_back(Replaced(line, "<d>", dest + "\\"));
+    EXPECT_EQ(Names(LogBody(log)), Names(expected));
+    EXPECT_FALSE(e2e::FileExists(dest + "\\a.txt"));
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -223,31 +224,71 @@ TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
   EXPECT_EQ(e2e::ReadFile(dest + "\\doc\\readme.txt").value_or("<missing>"), "doc\\readme.txt");
 }
 
-TEST_F(RobustRunTest, AKilledCopyLeavesNoCutFileUnderItsNameAndUpdateCopiesItAgain) {
-  e2e::Distribution dist(std::string("1\r\n0 big.dat\r\n"));
-  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
-  const std::string source = Fingerprint(dist.Dir() + "big.dat");
-  const std::string installed = target.Join("big.dat");
-  const core::ScopeExit stop([this] { setup.Terminate(); });
+TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
+  // A new file, and a file that replaces an older one: killed in the middle of the copy, as by a crash or
+  // a deployment tool's time-out.
+  const struct {
+    const char* what;
+    std::optional<std::string> before;  // the destination's big.dat before the run
+  } cases[] = {{"a new file", std::nullopt}, {"a replacing copy", std::string("the old big.dat")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::TempDir dest;
+    e2e::Distribution dist(std::string("1\r\n1 big.dat\r\n"));
+    ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
+    const std::string source = Fingerprint(dist.Dir() + "big.dat");
+    const std::string installed = dest.Join("big.dat");
+    if (c.before) {
+      ASSERT_TRUE(e2e::WriteFile(installed, *c.before));
+    }
+    const auto before = e2e::ListFolder(dest.Path());
+    const core::ScopeExit stop([this] { setup.Terminate(); });
 
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    ASSERT_TRUE(e2e::SetText(destination, dest.Path()));
+    ASSERT_TRUE(e2e::PostClick(Button("&Install")));
+    // Stopped the moment the copy shows in the destination, when it is far from done. Looked at every
+    // millisecond rather than at the driver's pace: the copy runs on meanwhile.
+    const auto copying = [&] { return e2e::ListFolder(dest.Path()) != before; };
+    for (const ULONGLONG deadline = GetTickCount64() + e2e::kRunMs; !copying() && GetTickCount64() < deadline;) Sleep(1);
+    ASSERT_TRUE(copying()) << "the copy never showed: " << setup.Describe();
+    ASSERT_TRUE(setup.IsRunning()) << "the copy ended before it could be stopped: " << setup.Describe();
+    setup.Terminate();
+    // The system deletes what the dead process had marked as it closes its handles.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListFolder(dest.Path()) == before; }, 5000))
+        << "left in the destination: " << Names(e2e::ListFolder(dest.Path()));
+    EXPECT_EQ(e2e::ReadFile(installed).value_or("<missing>"), c.before.value_or("<missing>"));
+
+    // The next run copies it in full.
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    EXPECT_EQ(Run("&Update", dest.Path(), 2 * e2e::kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
+    EXPECT_EQ(Fingerprint(installed), source);
+    EXPECT_EQ(Names(e2e::ListFolder(dest.Path())), Names({"big.dat"}));
+  }
+}
+
+TEST_F(RobustRunTest, TheWindowAnswersWhileALargeFileIsCopied) {
+  e2e::Distribution dist(std::string("1\r\n1 big.dat\r\n"));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
+  const core::ScopeExit stop([this] { setup.Terminate(); });
   ASSERT_NO_FATAL_FAILURE(Start(dist));
   ASSERT_TRUE(e2e::SetText(destination, target.Path()));
   ASSERT_TRUE(e2e::PostClick(Button("&Install")));
-  // Stopped the moment the copy shows in the destination, as by a power cut, when it is far from done.
-  // Looked at every millisecond rather than at the driver's pace: the copy runs on meanwhile.
-  const auto empty = [&] { return e2e::ListFolder(target.Path()).empty(); };
-  for (const ULONGLONG deadline = GetTickCount64() + e2e::kRunMs; empty() && GetTickCount64() < deadline;) Sleep(1);
-  setup.Terminate();
-  ASSERT_FALSE(empty()) << "the copy never started: " << setup.Describe();
-  if (e2e::FileExists(installed)) {
-    EXPECT_EQ(Fingerprint(installed), source) << "a cut copy holds the file's own name; the destination holds "
-                                              << Names(e2e::ListFolder(target.Path()));
+  // Every answered read of the log is a moment the window handled its messages. One that shows the copy's
+  // line without its outcome was answered in the middle of the copy.
+  const std::string copying = "copying file big.dat .. ";
+  int answeredDuringCopy = 0;
+  std::string text;
+  for (const ULONGLONG deadline = GetTickCount64() + 2 * e2e::kRunMs;
+       text.find(copying + "Ok") == std::string::npos && setup.IsRunning() && GetTickCount64() < deadline;) {
+    text = e2e::Text(log);
+    if (text.size() >= copying.size() && text.compare(text.size() - copying.size(), copying.size(), copying) == 0) {
+      ++answeredDuringCopy;
+    }
   }
-
-  // Update keeps an existing kind-0 file: a cut one must not pass for it.
-  ASSERT_NO_FATAL_FAILURE(Start(dist));
-  EXPECT_EQ(Run("&Update", target.Path(), 2 * e2e::kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
-  EXPECT_EQ(Fingerprint(installed), source);
+  EXPECT_NE(text.find(copying + "Ok"), std::string::npos) << "the copy did not end well: " << Visible(text);
+  EXPECT_GE(answeredDuringCopy, 1) << "the window did not answer while the file was copied";
+  EXPECT_EQ(AwaitEnd(e2e::kRunMs).message, "");
 }
 
 TEST_F(RobustRunTest, AFolderItemThatCannotBeMadeWarnsAndOffersNoCompletion) {

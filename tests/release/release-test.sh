@@ -33,7 +33,7 @@ check "setup.sha256 lists '$listed'" \
 check "SHA256SUMS does not verify the zip and setup.exe" \
   bash -c 'cd "$1" && sha256sum -c --strict --quiet SHA256SUMS && [[ $(wc -l <SHA256SUMS) -eq 2 ]]' _ "$WORK/a"
 
-# The zip holds exactly the folder, sorted, every entry with the commit's time.
+# The zip holds exactly the folder, sorted, every entry with the commit's time (in a zip's two-second steps).
 check "the zip differs from the folder or is not in a fixed order and time" "$PYTHON" - "$zip" "$dist" \
   "${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct)}" <<'PY'
 import os, sys, time, zipfile
@@ -43,7 +43,7 @@ with zipfile.ZipFile(zip_path) as z:
     names = [i.filename for i in infos]
     bad = []
     if names != sorted(names): bad.append("not sorted: %s" % names)
-    want = time.gmtime(epoch)[:6]
+    want = time.gmtime(epoch - epoch % 2)[:6]  # a zip keeps even seconds
     bad += ["%s dated %s, not %s" % (i.filename, i.date_time, want) for i in infos if i.date_time != want]
     files = {n for n in names if not n.endswith("/")}
     on_disk = {os.path.relpath(os.path.join(r, f), dist).replace(os.sep, "/") for r, _, fs in os.walk(dist) for f in fs}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Manifest.h"
+#include "core/Sha256.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "utils/vl_file.h"
@@ -103,6 +104,63 @@ TEST_F(InstallRunTest, CopyErrorsAreLoggedAndTheRunGoesOn) {
   EXPECT_FALSE(Run(SetupMode::Install));
   EXPECT_EQ(Join(sink.log), Join({"copying file missing.dat .. Error", "copying file good.dat .. Ok", "Done"}))
       << "the run goes on after an error";
+}
+
+// setup.sha256 beside the manifest: the digest of each payload file, as setupini generate writes it.
+TEST_F(InstallRunTest, WithChecksumsOnlyListedFilesWithTheirOwnBytesAreInstalled) {
+  const std::string good = core::Sha256Hex("good");
+  Payload("good.dat", "good");
+  Payload("sub\\damaged.dat", "damaged on the share");
+  Payload("unlisted.dat", "not in the list");
+  Manifest("3\r\nD sub\r\n1 good.dat\r\n1 sub\\damaged.dat\r\n1 unlisted.dat\r\n");
+  // Either separator, either case of the hex digits, LF or CR LF, sha256sum's binary mark.
+  Payload("setup.sha256", good + "  good.dat\n" + core::Sha256Hex("what it was") + " *sub/damaged.dat\r\n");
+  destination = Dest();
+  ASSERT_TRUE(e2e::WriteFile(Dest("sub\\damaged.dat"), "what it was"));
+
+  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file good.dat .. Ok",
+                                  "copying file sub\\damaged.dat .. Error", run::kChecksumDiffersLine,
+                                  "copying file unlisted.dat .. Error", run::kNotListedLine, "Done"}));
+  EXPECT_EQ(Installed("good.dat"), "good");
+  EXPECT_EQ(Installed("sub\\damaged.dat"), "what it was") << "the old file stays";
+  EXPECT_EQ(Installed("unlisted.dat"), "<missing>");
+  EXPECT_EQ(e2e::ListFolder(Dest("sub")), std::vector<std::string>{"damaged.dat"}) << "a temporary file was left";
+  EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3}));
+
+  // A damaged new file leaves nothing under its name.
+  ASSERT_TRUE(e2e::RemoveTree(Dest("sub\\damaged.dat")));
+  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_EQ(e2e::ListFolder(Dest("sub")), std::vector<std::string>{});
+}
+
+TEST_F(InstallRunTest, AChecksumFileThatCannotBeTrustedStopsTheRunBeforeAnything) {
+  Payload("a.dat", "a");
+  Manifest("1\r\nD sub\r\n1 a.dat\r\n");
+  const struct {
+    const char* what;
+    std::string checksums;
+    const char* error;
+  } cases[] = {
+      {"a short digest", "abc  a.dat\n", "setup.sha256, line 1: a line must start with 64 hex digits"},
+      {"a path out of the folder", core::Sha256Hex("a") + "  a.dat\n" + core::Sha256Hex("a") + "  ../x\n",
+       "setup.sha256, line 2: \"..\" in the path"},
+      {"one blank", core::Sha256Hex("a") + " a.dat\n",
+       "setup.sha256, line 1: the checksum must be followed by two blanks, or a blank and '*', then the path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Payload("setup.sha256", c.checksums);
+    destination = Dest("never");
+    try {
+      Run(SetupMode::Install);
+      ADD_FAILURE() << "the run went on";
+    } catch (const run::ChecksumFileError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_TRUE(sink.log.empty()) << Join(sink.log);
+    EXPECT_FALSE(e2e::DirExists(Dest("never")));
+  }
 }
 
 TEST_F(InstallRunTest, DirectoryRulesOfTheRun) {

@@ -83,7 +83,10 @@ def command_zip(args):
     """Every file and folder below DIR at the top of the zip, sorted by path, each with the same time (zip
     keeps local time without a zone: the epoch's UTC date and time, never earlier than 1980), the same
     attributes and the same compression, so the same folder gives the same bytes on any machine."""
-    stamp = time.gmtime(max(args.epoch, 315532800))[:6]
+    # A zip keeps its times in two-second steps: the odd second is dropped here, where it is meant, rather
+    # than by the writer.
+    epoch = max(args.epoch, 315532800)
+    stamp = time.gmtime(epoch - epoch % 2)[:6]
     entries = []
     for root, dirs, files in os.walk(args.dir):
         for name in dirs + files:
