@@ -243,8 +243,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     tk::TApplication& app = tk::Application();
     // Outlives the windows, which write to it, and every message box, which it records.
     run::RunLog log;
+    // No box in an unattended start, from the first moment: nobody would close it.
+    app.quiet = parse.switches.Unattended();
     try {
-      app.Initialize();
+      // The windows' class as automation tools have always seen it.
+      app.Initialize("TarnwickContainer");
       // A help box waits for a person: an unattended start has none to close it (CommandLineStart logs it).
       if (parse.switches.help && !parse.switches.Unattended()) {
         app.ShowMessage(core::SwitchHelpText());

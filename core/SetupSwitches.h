@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SetupCodes.h"
+
 namespace core {
-
-// Exit codes: the values the system's own installer service uses, so deployment tools read them alike.
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1603;
-constexpr int kExitBadCommandLine = 87;
-constexpr int kExitAlreadyRunning = 1618;
-constexpr int kExitCancelled = 1602;  // the user answered No
-
-// What to do after a clean run; a bit set.
-enum Task : unsigned { kTaskDesktopIcon = 1, kTaskProgramGroup = 2, kTaskRunProgram = 4 };
 
 enum class Presence { Interactive, Silent, VerySilent };
 

@@ -14,22 +14,6 @@
 
 namespace run {
 
-bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item) {
-  while (!manifest.AtEnd()) {
-    sink.Breathe();
-    if (auto next = ItemOfLine(manifest.ReadLine())) {
-      *item = std::move(*next);
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string ManifestShortLine(std::int32_t count, int found) {
-  return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
-         std::to_string(found) + " .. ";
-}
-
 namespace {
 
 // The distribution's checksums, when it carries them.
@@ -89,14 +73,14 @@ bool InstallRun::Execute(RunSink& sink) {
         sink.ItemBegins("Create sub-dir \"" + destination + shown + "\" .. ");
         const bool made = !refused && folders.Ensure(item.path);
         if (!made) clean = false;
-        sink.ItemOutcome(made ? "Ok" : "Error");
+        sink.ItemOutcome(made ? Outcome::Ok : Outcome::Error);
         continue;
       }
 
       sink.ItemBegins("copying file " + shown + " .. ");
       const std::string target = destination + item.path;
       if (refused) {
-        sink.ItemOutcome("Error");
+        sink.ItemOutcome(Outcome::Error);
         clean = false;
       } else {
         // A top-level file's folder is the destination itself, made like any other.
@@ -117,18 +101,18 @@ bool InstallRun::Execute(RunSink& sink) {
           return static_cast<bool>(folders.Ensure(folder));
         };
         if (linked) {
-          sink.ItemOutcome("Error");
+          sink.ItemOutcome(Outcome::Error);
           clean = false;
         } else if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
-          sink.ItemOutcome("Skip");
+          sink.ItemOutcome(Outcome::Skip);
         } else if (checksums_ && !listed) {
-          sink.ItemOutcome("Error");
+          sink.ItemOutcome(Outcome::Error);
           sink.ItemBegins(kNotListedLine);
           clean = false;
         } else if ((copied = copy()) || (known && lost() && (copied = copy()))) {
-          sink.ItemOutcome("Ok");
+          sink.ItemOutcome(Outcome::Ok);
         } else {
-          sink.ItemOutcome("Error");
+          sink.ItemOutcome(Outcome::Error);
           if (copied.code == ERROR_CRC) sink.ItemBegins(kChecksumDiffersLine);
           clean = false;
         }
@@ -140,7 +124,7 @@ bool InstallRun::Execute(RunSink& sink) {
     // early Ctrl+Z. What is installed is incomplete.
     if (counter < count) {
       sink.ItemBegins(ManifestShortLine(count, counter));
-      sink.ItemOutcome("Error");
+      sink.ItemOutcome(Outcome::Error);
       clean = false;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "core/Checksums.h"
 #include "core/Manifest.h"
+#include "run/RunSink.h"
 #include "run/SetupManifest.h"
 
 namespace run {
@@ -18,21 +19,6 @@ enum class SetupMode { Install = 0, Update = 1 };
 // The mode as the log file names it.
 inline const char* ModeName(SetupMode mode) { return mode == SetupMode::Update ? "Update" : "Install"; }
 
-// What a run tells its client, in order. The window shows it, the log file records it, tests collect it.
-class RunSink {
- public:
-  virtual ~RunSink() = default;
-  // A new log line: an item's action ("copying file a.txt .. "), or a line of its own ("Done").
-  virtual void ItemBegins(const std::string& line) = 0;
-  // The item's outcome word ("Ok", "Error", "Skip"), appended to the line begun last.
-  virtual void ItemOutcome(const std::string& word) = 0;
-  // The number of file items the manifest announces (never negative), then each one handled.
-  virtual void ProgressMax(int max) = 0;
-  virtual void Progress(int position) = 0;
-  // Called between items and during long copies, often: a window repaints here (at its own pace).
-  virtual void Breathe() = 0;
-};
-
 // The warning after a run with errors; \r puts "See log" on a line of its own.
 inline constexpr const char* kSetupErrorsWarning = "Warning : during setup was some errors !\rSee log";
 // Why a destination cannot be used; a run needs a full path (core::IsAbsoluteDestination).
@@ -41,14 +27,6 @@ inline constexpr const char* kEmptyDestinationMessage =
 inline constexpr const char* kRelativeDestinationMessage =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
-
-// The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
-// at the end. The sink breathes once per line read.
-bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
-
-// The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
-// files, found 0 .. "), to which "Error" is appended.
-std::string ManifestShortLine(std::int32_t count, int found);
 
 // What the log says on the line after a file item that setup.sha256 kept from being installed.
 inline constexpr const char* kNotListedLine = "setup.sha256 does not list this file: it was not installed.";

@@ -75,39 +75,14 @@ void RunLog::ItemBegins(const std::string& line) {
   lineOpen_ = true;
 }
 
-void RunLog::ItemOutcome(const std::string& word) {
-  Write(word + "\r\n");
+void RunLog::ItemOutcome(Outcome outcome) {
+  Write(std::string(OutcomeWord(outcome)) + "\r\n");
   lineOpen_ = false;
 }
 
 void RunLog::Close(int exitCode) {
   Line("Exit code: " + std::to_string(exitCode));
   file_.Reset();
-}
-
-void SinkPair::ItemBegins(const std::string& line) {
-  first_.ItemBegins(line);
-  second_.ItemBegins(line);
-}
-
-void SinkPair::ItemOutcome(const std::string& word) {
-  first_.ItemOutcome(word);
-  second_.ItemOutcome(word);
-}
-
-void SinkPair::ProgressMax(int max) {
-  first_.ProgressMax(max);
-  second_.ProgressMax(max);
-}
-
-void SinkPair::Progress(int position) {
-  first_.Progress(position);
-  second_.Progress(position);
-}
-
-void SinkPair::Breathe() {
-  first_.Breathe();
-  second_.Breathe();
 }
 
 std::string LocalTimeText() {

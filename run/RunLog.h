@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/InstallRun.h"
+#include "run/RunSink.h"
 #include "toolkit/Handles.h"
 #include "utils/vl_result.h"
 
@@ -35,7 +35,7 @@ class RunLog : public RunSink {
 
   // The run's lines as the window's log shows them.
   void ItemBegins(const std::string& line) override;
-  void ItemOutcome(const std::string& word) override;
+  void ItemOutcome(Outcome outcome) override;
   void ProgressMax(int) override {}
   void Progress(int) override {}
   void Breathe() override {}
@@ -49,21 +49,6 @@ class RunLog : public RunSink {
   bool lineOpen_ = false;  // an item's action was written and its line end was not
   bool headerDue_ = false;
   std::string date_, setup_, destination_, mode_, commandLine_;
-};
-
-// Hands everything a run reports to two sinks in turn: the window and the log file.
-class SinkPair : public RunSink {
- public:
-  SinkPair(RunSink& first, RunSink& second) : first_(first), second_(second) {}
-  void ItemBegins(const std::string& line) override;
-  void ItemOutcome(const std::string& word) override;
-  void ProgressMax(int max) override;
-  void Progress(int position) override;
-  void Breathe() override;
-
- private:
-  RunSink& first_;
-  RunSink& second_;
 };
 
 // "2026-12-15 15:57:01", the local time now: the log's first header line.

@@ -35,6 +35,22 @@ std::optional<RunItem> ItemOfLine(const std::string& line) {
   return item;
 }
 
+bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item) {
+  while (!manifest.AtEnd()) {
+    sink.Breathe();
+    if (auto next = ItemOfLine(manifest.ReadLine())) {
+      *item = std::move(*next);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string ManifestShortLine(std::int32_t count, int found) {
+  return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
+         std::to_string(found) + " .. ";
+}
+
 SetupManifest::SetupManifest(const std::string& sourceDir) : bytes_(utils::ReadWholeFile(sourceDir + "setup.ini")) {}
 
 ManifestSummary SetupManifest::Summarize() const {

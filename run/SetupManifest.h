@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Manifest.h"
+#include "run/RunSink.h"
 
 namespace run {
 
@@ -20,6 +21,14 @@ struct RunItem {
 
 // The item a manifest line names; nullopt for empty lines, comments and notes.
 std::optional<RunItem> ItemOfLine(const std::string& line);
+
+// The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
+// at the end. The sink breathes once per line read.
+bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
+
+// The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
+// files, found 0 .. "), to which "Error" is appended.
+std::string ManifestShortLine(std::int32_t count, int found);
 
 // What the whole manifest holds, before any item is carried out.
 struct ManifestSummary {

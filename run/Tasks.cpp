@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
 #include "utils/vl_file.h"
 #include "utils/vl_shell.h"
 #include "utils/vl_win.h"

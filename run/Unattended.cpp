@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
 
 namespace run {
 

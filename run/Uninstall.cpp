@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/PathText.h"
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
 #include "run/DestinationFolders.h"
 #include "utils/vl_file.h"
 #include "utils/vl_shell.h"
@@ -20,14 +20,14 @@ using utils::Removal;
 
 namespace {
 
-const char* Outcome(Removal removal) {
+Outcome OutcomeOf(Removal removal) {
   switch (removal) {
-    case Removal::Removed: return "Ok";
-    case Removal::Absent: return "Absent";
-    case Removal::Kept: return "Kept";
+    case Removal::Removed: return Outcome::Ok;
+    case Removal::Absent: return Outcome::Absent;
+    case Removal::Kept: return Outcome::Kept;
     case Removal::Failed: break;
   }
-  return "Error";
+  return Outcome::Error;
 }
 
 // Upper case in the system's code page, as the file system compares names.
@@ -104,13 +104,13 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   bool clean = true;
   const auto outcome = [&](Removal removal) {
     if (removal == Removal::Failed) clean = false;
-    sink.ItemOutcome(Outcome(removal));
+    sink.ItemOutcome(OutcomeOf(removal));
   };
   // Something that is not the installer's, left where it is because removing it would reach through a
   // link: nothing is wrong with the run's own items, but what was asked for is not done.
   const auto keptBehindLink = [&] {
     clean = false;
-    sink.ItemOutcome(Outcome(Removal::Kept));
+    sink.ItemOutcome(Outcome::Kept);
   };
   const std::string& destination = destination_;
   // The whole manifest is looked at before anything is touched: a count that is no number stops the run

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/Manifest.h"
-#include "run/InstallRun.h"
+#include "run/RunSink.h"
+#include "run/SetupManifest.h"
 #include "run/Tasks.h"
 
 namespace run {

@@ -13,7 +13,8 @@ TApplication& Application() {
   return application;
 }
 
-void TApplication::Initialize() {
+void TApplication::Initialize(const std::string& windowClass) {
+  windowClass_ = windowClass;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   title_ = core::FileNameWithoutExtension(ModuleFileName());

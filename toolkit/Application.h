@@ -14,9 +14,12 @@ class Form;
 
 class TApplication {
  public:
-  // Registers the common controls and takes the title from the program file's name.
-  void Initialize();
+  // Registers the common controls and takes the title from the program file's name. windowClass names the
+  // window class of the forms and panels, which automation tools see: the application's own, given
+  // before the first window is made.
+  void Initialize(const std::string& windowClass = "tkContainer");
 
+  const std::string& WindowClass() const { return windowClass_; }
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
 
@@ -62,6 +65,7 @@ class TApplication {
   HWND BoxOwner() const;
 
   std::string title_;
+  std::string windowClass_ = "tkContainer";
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;
   bool terminated_ = false;

@@ -15,7 +15,6 @@ namespace tk {
 
 namespace {
 
-const char kContainerClass[] = "TarnwickContainer";
 // Between a control that grew and one it pushed along, in design pixels.
 constexpr int kCaptionSpacing = 8;
 
@@ -30,16 +29,16 @@ ATOM Container::RegisterClassOnce() {
   wc.lpfnWndProc = &Container::StaticWndProc;
   wc.hInstance = ::GetModuleHandleA(nullptr);
   wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kContainerClass;
+  // The class is registered once, under the name the application gave before its first window.
+  wc.lpszClassName = Application().WindowClass().c_str();
   atom = ::RegisterClassExA(&wc);
   if (!atom) throw std::runtime_error("Cannot register the window class.");
   return atom;
 }
 
 void Container::CreateContainer(const ClassArgs& args) {
-  RegisterClassOnce();
   const RECT& r = args.rect;
-  const HWND hwnd = ::CreateWindowExA(args.exStyle, kContainerClass, args.text.c_str(), args.style, r.left, r.top,
+  const HWND hwnd = ::CreateWindowExA(args.exStyle, MAKEINTATOM(RegisterClassOnce()), args.text.c_str(), args.style, r.left, r.top,
                                       r.right - r.left, r.bottom - r.top, args.parent ? args.parent->Handle() : nullptr,
                                       nullptr, ::GetModuleHandleA(nullptr), static_cast<Window*>(this));
   if (!hwnd) throw std::runtime_error("Cannot create a window.");

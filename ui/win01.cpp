@@ -330,7 +330,7 @@ void TForm1::EndRun() {
 
 void TForm1::ItemBegins(const std::string& line) { Memo1.AddLine(line); }
 
-void TForm1::ItemOutcome(const std::string& word) { Memo1.AppendToLastLine(word); }
+void TForm1::ItemOutcome(run::Outcome outcome) { Memo1.AppendToLastLine(run::OutcomeWord(outcome)); }
 
 void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 

@@ -70,7 +70,7 @@ class TForm1 : public tk::Form, private run::RunSink {
 
   // What the install run reports, shown in the log and the bar.
   void ItemBegins(const std::string& line) override;
-  void ItemOutcome(const std::string& word) override;
+  void ItemOutcome(run::Outcome outcome) override;
   void ProgressMax(int max) override;
   void Progress(int position) override;
   void Breathe() override;

@@ -2,7 +2,7 @@
 #include "ui/win03.h"
 
 #include "core/PathText.h"
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
 #include "resources/resource.h"
 #include "toolkit/Application.h"
 

@@ -26,7 +26,7 @@ TEST(RunLog, EveryLineIsInTheFileAsSoonAsItIsComplete) {
   log.ItemBegins("copying file a.txt .. ");
   // A kill here still leaves the item that was under way, read while the log is open (as a tool would).
   EXPECT_EQ(Content(path), "Mode: Install\r\ncopying file a.txt .. ");
-  log.ItemOutcome("Ok");
+  log.ItemOutcome(run::Outcome::Ok);
   log.ItemBegins("Done");
   log.Line("Warning : during setup was some errors !\rSee log");  // a box's text: two lines
   log.Line("a\r\n\r\nb\n");
@@ -70,7 +70,7 @@ TEST(RunLog, WithoutAFileEverythingIsIgnored) {
   EXPECT_FALSE(log.IsOpen());
   log.Line("x");
   log.ItemBegins("y");
-  log.ItemOutcome("Ok");
+  log.ItemOutcome(run::Outcome::Ok);
   log.Close(0);
   EXPECT_TRUE(e2e::ListFolder(dir.Path()).empty());
 }
@@ -80,7 +80,7 @@ class CallRecorder : public RunSink {
  public:
   std::string calls;
   void ItemBegins(const std::string& line) override { calls += "begin:" + line + " "; }
-  void ItemOutcome(const std::string& word) override { calls += "outcome:" + word + " "; }
+  void ItemOutcome(run::Outcome outcome) override { calls += std::string("outcome:") + run::OutcomeWord(outcome) + " "; }
   void ProgressMax(int max) override { calls += "max:" + std::to_string(max) + " "; }
   void Progress(int position) override { calls += "pos:" + std::to_string(position) + " "; }
   void Breathe() override { calls += "breathe "; }
@@ -92,7 +92,7 @@ TEST(SinkPair, HandsEveryCallToBothInOrder) {
   both.ProgressMax(2);
   both.ItemBegins("a");
   both.Breathe();
-  both.ItemOutcome("Ok");
+  both.ItemOutcome(run::Outcome::Ok);
   both.Progress(1);
   const std::string expected = "max:2 begin:a breathe outcome:Ok pos:1 ";
   EXPECT_EQ(first.calls, expected);

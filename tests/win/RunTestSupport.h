@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/InstallRun.h"
+#include "run/RunSink.h"
 
 namespace testsupport {
 
@@ -21,9 +21,9 @@ class RecordingSink : public run::RunSink {
   std::function<void()> onBreathe;
 
   void ItemBegins(const std::string& line) override { log.push_back(line); }
-  void ItemOutcome(const std::string& word) override {
+  void ItemOutcome(run::Outcome outcome) override {
     ASSERT_FALSE(log.empty()) << "an outcome before any line";
-    log.back() += word;
+    log.back() += run::OutcomeWord(outcome);
   }
   void ProgressMax(int max) override { progressMax = max; }
   void Progress(int position) override { positions.push_back(position); }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/vl_win.h"

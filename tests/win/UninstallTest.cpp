@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "core/SetupSwitches.h"
+#include "core/SetupCodes.h"
+#include "run/InstallRun.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
