@@ -21,7 +21,7 @@
 #include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/PathText.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 namespace run {
 

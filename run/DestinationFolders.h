@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "utils/vl_result.h"
+#include "utils/Result.h"
 
 namespace run {
 

@@ -10,7 +10,7 @@
 #include "core/Manifest.h"
 #include "core/PathText.h"
 #include "run/DestinationFolders.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 namespace run {
 
@@ -62,7 +62,7 @@ bool InstallRun::Execute(RunSink& sink) {
     sink.ProgressMax(std::max<std::int32_t>(count, 0));
     int counter = 0;
     DestinationFolders folders(destination);
-    const utils::CopyPump breathe = [&sink] { sink.Breathe(); };
+    const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
 
     RunItem item;
     while (NextRunItem(manifest, sink, &item)) {
@@ -91,7 +91,7 @@ bool InstallRun::Execute(RunSink& sink) {
         // With checksums, only a listed file is copied, and its bytes must match.
         const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(item.path) : nullptr;
         const std::string* expected = listed ? &listed->digest : nullptr;
-        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, breathe, expected); };
+        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, pump, expected); };
         utils::SysResult copied;
         // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
         // again (checked again from the destination down) as for a folder never seen, and copied to again.

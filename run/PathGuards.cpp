@@ -4,7 +4,7 @@
 
 #include "core/PathText.h"
 #include "run/InstallRun.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 namespace run {
 

@@ -7,7 +7,7 @@
 
 #include "run/RunSink.h"
 #include "toolkit/Handles.h"
-#include "utils/vl_result.h"
+#include "utils/Result.h"
 
 namespace run {
 
@@ -38,7 +38,7 @@ class RunLog : public RunSink {
   void ItemOutcome(Outcome outcome) override;
   void ProgressMax(int) override {}
   void Progress(int) override {}
-  void Breathe() override {}
+  void LetMessagesThrough() override {}
 
  private:
   void Write(const std::string& bytes);

@@ -33,7 +33,7 @@ class RunSink {
   virtual void ProgressMax(int max) = 0;
   virtual void Progress(int position) = 0;
   // Called between items and during long copies, often: a window repaints here (at its own pace).
-  virtual void Breathe() = 0;
+  virtual void LetMessagesThrough() = 0;
 };
 
 // Hands everything a run reports to two sinks in turn: the window and the log file.
@@ -56,9 +56,9 @@ class SinkPair : public RunSink {
     first_.Progress(position);
     second_.Progress(position);
   }
-  void Breathe() override {
-    first_.Breathe();
-    second_.Breathe();
+  void LetMessagesThrough() override {
+    first_.LetMessagesThrough();
+    second_.LetMessagesThrough();
   }
 
  private:

@@ -5,7 +5,7 @@
 
 #include "core/Destination.h"
 #include "core/PathText.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 namespace run {
 
@@ -37,7 +37,7 @@ std::optional<RunItem> ItemOfLine(const std::string& line) {
 
 bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item) {
   while (!manifest.AtEnd()) {
-    sink.Breathe();
+    sink.LetMessagesThrough();
     if (auto next = ItemOfLine(manifest.ReadLine())) {
       *item = std::move(*next);
       return true;

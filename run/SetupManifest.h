@@ -23,7 +23,7 @@ struct RunItem {
 std::optional<RunItem> ItemOfLine(const std::string& line);
 
 // The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
-// at the end. The sink breathes once per line read.
+// at the end. The sink lets messages through once per line read.
 bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
 
 // The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2

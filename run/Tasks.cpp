@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "core/SetupCodes.h"
-#include "utils/vl_file.h"
-#include "utils/vl_shell.h"
-#include "utils/vl_win.h"
+#include "utils/Files.h"
+#include "utils/Processes.h"
+#include "utils/Shell.h"
 
 namespace run {
 

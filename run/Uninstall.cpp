@@ -11,8 +11,8 @@
 #include "core/PathText.h"
 #include "core/SetupCodes.h"
 #include "run/DestinationFolders.h"
-#include "utils/vl_file.h"
-#include "utils/vl_shell.h"
+#include "utils/Files.h"
+#include "utils/Shell.h"
 
 namespace run {
 
@@ -131,7 +131,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   manifest.ReadCount();
 
   for (const std::string& file : ShortcutFiles(folders)) {
-    sink.Breathe();
+    sink.LetMessagesThrough();
     sink.ItemBegins("Remove shortcut " + file + " .. ");
     if (!utils::FileExists(file)) {
       outcome(Removal::Absent);
@@ -193,7 +193,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     outcome(Removal::Failed);
   }
   for (const std::string& folder : made.DeepestFirst()) {
-    sink.Breathe();
+    sink.LetMessagesThrough();
     sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
     if (checked.Check(folder) == DestinationFolders::State::Link) {
       keptBehindLink();

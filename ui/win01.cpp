@@ -336,7 +336,7 @@ void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 
 void TForm1::Progress(int position) { ProgressBar1.SetPosition(position); }
 
-void TForm1::Breathe() {
+void TForm1::LetMessagesThrough() {
   // The run asks between items and during long copies, thousands of times a second, and a look at the
   // queue costs about as much as copying a small file: look at most once per frame of the screen. The log
   // and the bar are painted (and their held-back changes applied) when the queue is looked at.

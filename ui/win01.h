@@ -73,7 +73,7 @@ class TForm1 : public tk::Form, private run::RunSink {
   void ItemOutcome(run::Outcome outcome) override;
   void ProgressMax(int max) override;
   void Progress(int position) override;
-  void Breathe() override;
+  void LetMessagesThrough() override;
 
   bool running_ = false;
   DWORD lastLook_ = 0;

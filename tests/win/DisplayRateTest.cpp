@@ -10,8 +10,8 @@
 
 #include "tests/e2e/Driver.h"
 #include "toolkit/Application.h"
-#include "toolkit/Form.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Form.h"
 
 namespace {
 

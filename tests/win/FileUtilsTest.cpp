@@ -1,12 +1,12 @@
 // Directory tests, directory chains and the replacing copy, on a real (Wine) file system.
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/Driver.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 using utils::CopyFileReplacing;
 using utils::DirExists;

@@ -9,7 +9,7 @@
 #include "core/Sha256.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 using run::InstallRun;
 using run::SetupMode;
@@ -71,7 +71,7 @@ TEST_F(InstallRunTest, InstallCreatesDirectoriesCopiesFilesAndLogsEachItem) {
   EXPECT_EQ(Installed("tarnwick.exe"), "program");
   EXPECT_EQ(Installed("doc\\English\\index.htm"), "help");
   EXPECT_EQ(Installed("data\\hosts.txt"), "hosts") << "a file's directory is made when missing";
-  EXPECT_EQ(sink.breaths, 7) << "the window may breathe once per manifest line";
+  EXPECT_EQ(sink.looks, 7) << "the window may look at its messages once per manifest line";
 }
 
 TEST_F(InstallRunTest, UpdateKeepsExistingKind0FilesAndReplacesKind1) {
@@ -298,7 +298,7 @@ TEST_F(InstallRunTest, AFolderThatVanishesDuringTheRunIsMadeAgain) {
   destination = Dest();
   // After the first file of the folder is in, someone else takes the folder away.
   bool deleted = false;
-  sink.onBreathe = [&] {
+  sink.onLook = [&] {
     if (!deleted && !sink.log.empty() && sink.log.back() == "copying file sub\\a.txt .. Ok") {
       deleted = e2e::RemoveTree(Dest("sub"));
     }

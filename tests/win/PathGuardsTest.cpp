@@ -10,7 +10,7 @@
 #include "run/DestinationFolders.h"
 #include "run/SetupManifest.h"
 #include "tests/e2e/Driver.h"
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 namespace {
 

@@ -30,9 +30,9 @@ TEST(RunLog, EveryLineIsInTheFileAsSoonAsItIsComplete) {
   log.ItemBegins("Done");
   log.Line("Warning : during setup was some errors !\rSee log");  // a box's text: two lines
   log.Line("a\r\n\r\nb\n");
-  log.ProgressMax(3);  // the bar and the window's breathing are not the file's business
+  log.ProgressMax(3);  // the bar and the window's looks at its messages are not the file's business
   log.Progress(1);
-  log.Breathe();
+  log.LetMessagesThrough();
   log.Close(1603);
   EXPECT_EQ(Content(path),
             "Mode: Install\r\ncopying file a.txt .. Ok\r\nDone\r\nWarning : during setup was some errors !\r\n"
@@ -83,7 +83,7 @@ class CallRecorder : public RunSink {
   void ItemOutcome(run::Outcome outcome) override { calls += std::string("outcome:") + run::OutcomeWord(outcome) + " "; }
   void ProgressMax(int max) override { calls += "max:" + std::to_string(max) + " "; }
   void Progress(int position) override { calls += "pos:" + std::to_string(position) + " "; }
-  void Breathe() override { calls += "breathe "; }
+  void LetMessagesThrough() override { calls += "look "; }
 };
 
 TEST(SinkPair, HandsEveryCallToBothInOrder) {
@@ -91,10 +91,10 @@ TEST(SinkPair, HandsEveryCallToBothInOrder) {
   SinkPair both(first, second);
   both.ProgressMax(2);
   both.ItemBegins("a");
-  both.Breathe();
+  both.LetMessagesThrough();
   both.ItemOutcome(run::Outcome::Ok);
   both.Progress(1);
-  const std::string expected = "max:2 begin:a breathe outcome:Ok pos:1 ";
+  const std::string expected = "max:2 begin:a look outcome:Ok pos:1 ";
   EXPECT_EQ(first.calls, expected);
   EXPECT_EQ(second.calls, expected);
 }

@@ -11,14 +11,14 @@
 
 namespace testsupport {
 
-// Records the log lines, the bar and the breaths of a run; onBreathe lets a test act in the middle of one.
+// Records the log lines, the bar and the looks at messages of a run; onLook lets a test act in the middle of one.
 class RecordingSink : public run::RunSink {
  public:
   std::vector<std::string> log;
   int progressMax = -1;
   std::vector<int> positions;
-  int breaths = 0;
-  std::function<void()> onBreathe;
+  int looks = 0;
+  std::function<void()> onLook;
 
   void ItemBegins(const std::string& line) override { log.push_back(line); }
   void ItemOutcome(run::Outcome outcome) override {
@@ -27,9 +27,9 @@ class RecordingSink : public run::RunSink {
   }
   void ProgressMax(int max) override { progressMax = max; }
   void Progress(int position) override { positions.push_back(position); }
-  void Breathe() override {
-    ++breaths;
-    if (onBreathe) onBreathe();
+  void LetMessagesThrough() override {
+    ++looks;
+    if (onLook) onLook();
   }
 };
 

@@ -1,5 +1,5 @@
 // Tests of the shell folders and shortcut files, against the test prefix's registry and shell.
-#include "utils/vl_shell.h"
+#include "utils/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 using utils::CreateShortcut;
 using utils::GetCommonDesktopDir;

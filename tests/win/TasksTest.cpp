@@ -8,7 +8,7 @@
 #include "core/SetupCodes.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 using run::RunTasks;
 using run::ShortcutFolders;

@@ -15,9 +15,9 @@
 #include "tests/support/Capture.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
-#include "toolkit/Form.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
+#include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Registry.h"
 

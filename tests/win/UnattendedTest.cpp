@@ -9,7 +9,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 using run::kSetupErrorsWarning;
 using run::RunUnattended;

@@ -10,7 +10,7 @@
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
-#include "utils/vl_shell.h"
+#include "utils/Shell.h"
 
 using run::InstallRun;
 using run::RunTasks;

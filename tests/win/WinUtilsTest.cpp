@@ -1,5 +1,5 @@
 // Tests of program start and system error texts, with a stand-in program that records how it was started.
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // File-system utilities: directory tests, directory chains, safe file replacement, the manifest's file.
-#include "utils/vl_file.h"
+#include "utils/Files.h"
 
 #include <windows.h>
 
@@ -203,8 +203,8 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
                             const std::string* expectedSha256) {
   // Shared as the system's own copy shares it: another program may hold the source open, even for writing.
   const tk::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) return SysFailure(::GetLastError());
   // Asked for just what the copy needs: under Wine GetFileInformationByHandle costs as much as the copy
   // of a small file itself.

@@ -1,5 +1,5 @@
 // Process utilities: starting another program and the system's text for an error code.
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 #include <vector>
 

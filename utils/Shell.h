@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "utils/vl_result.h"
+#include "utils/Result.h"
 
 namespace utils {
 

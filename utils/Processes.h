@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ProgramStart.h"
-#include "utils/vl_result.h"
+#include "utils/Result.h"
 
 namespace utils {
 

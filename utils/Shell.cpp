@@ -1,5 +1,5 @@
 // The shell folders for shortcuts (the current user's and all users') and shortcut (.lnk) files.
-#include "utils/vl_shell.h"
+#include "utils/Shell.h"
 
 #include <objbase.h>
 #include <exdisp.h>
@@ -12,7 +12,7 @@
 #include "core/PathText.h"
 #include "toolkit/Handles.h"
 #include "toolkit/Registry.h"
-#include "utils/vl_win.h"
+#include "utils/Processes.h"
 
 namespace utils {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Manifest.h"
-#include "utils/vl_result.h"
+#include "utils/Result.h"
 
 namespace utils {
 
