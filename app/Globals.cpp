@@ -5,7 +5,7 @@
 
 #include "core/PathText.h"
 #include "core/SetupSwitches.h"
-#include "toolkit/Application.h"
+#include "platform/Module.h"
 
 namespace app {
 
@@ -13,9 +13,9 @@ std::string SourceDir;
 
 namespace globals {
 
-void Initialize() { SourceDir = core::DirectoryPart(tk::ModuleFileName()); }
+void Initialize() { SourceDir = core::DirectoryPart(platform::ModuleFileName()); }
 
-std::string ProgramPath() { return tk::ModuleFileName(); }
+std::string ProgramPath() { return platform::ModuleFileName(); }
 
 std::string CommandLineText() {
   const char* line = ::GetCommandLineA();

@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "core/PathText.h"
 #include "core/SetupSwitches.h"
+#include "platform/Handles.h"
 #include "run/PathGuards.h"
 #include "run/RunLog.h"
 #include "run/SetupLock.h"
@@ -18,7 +19,6 @@
 #include "run/Unattended.h"
 #include "run/Uninstall.h"
 #include "toolkit/Application.h"
-#include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
 #include "utils/Processes.h"
@@ -236,7 +236,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int exitCode = 0;
   {
     // COM lives for the whole process and goes last, after every window.
-    tk::ComInit com;
+    platform::ComInit com;
     app::globals::Initialize();
     const std::vector<std::string> args = app::globals::CommandLineArgs();
     const core::SwitchParse parse = core::ParseSwitches(args);

@@ -22,8 +22,8 @@
 
 #include "core/Checksums.h"
 #include "core/Sha256.h"
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
-#include "toolkit/Handles.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ Payload OneBigFile(int mib) {
   payload.items = {{true, "data"}, {false, "data\\big.bin"}};
   const std::string path = payload.dist->Dir() + "data\\big.bin";
   if (!e2e::CreateDirectories(payload.dist->Dir() + "data")) throw std::runtime_error("cannot create data folder");
-  tk::FileHandle file(
+  platform::FileHandle file(
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
   std::string chunk(1 << 20, '\0');

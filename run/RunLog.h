@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/Handles.h"
 #include "run/RunSink.h"
-#include "toolkit/Handles.h"
 #include "utils/Result.h"
 
 namespace run {
@@ -45,7 +45,7 @@ class RunLog : public RunSink {
   void EndOpenLine();
   void WriteHeaderOnce();
 
-  tk::FileHandle file_;
+  platform::FileHandle file_;
   bool lineOpen_ = false;  // an item's action was written and its line end was not
   bool headerDue_ = false;
   std::string date_, setup_, destination_, mode_, commandLine_;

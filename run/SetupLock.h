@@ -1,7 +1,7 @@
 // One Tarnwick setup at a time on a machine: a named mutex held while a run (or an unattended start) lasts.
 #pragma once
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace run {
 
@@ -19,7 +19,7 @@ class SetupLock {
   bool Held() const { return held_; }
 
  private:
-  tk::KernelHandle mutex_;
+  platform::KernelHandle mutex_;
   bool held_ = false;
 };
 

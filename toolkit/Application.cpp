@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "core/PathText.h"
+#include "platform/Module.h"
 #include "toolkit/Form.h"
 
 namespace tk {
@@ -17,7 +18,7 @@ void TApplication::Initialize(const std::string& windowClass) {
   windowClass_ = windowClass;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
-  title_ = core::FileNameWithoutExtension(ModuleFileName());
+  title_ = core::FileNameWithoutExtension(platform::ModuleFileName());
 }
 
 void TApplication::DestroyForms() {
@@ -68,21 +69,6 @@ void TApplication::RunModalLoop(const std::function<bool()>& done) {
     }
     if (got == -1) return;
     Dispatch(msg);
-  }
-}
-
-std::string ModuleFileName() {
-  // A path may be longer than MAX_PATH: grow until the name fits.
-  std::string name(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD got = ::GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (got == 0) return {};
-    if (got < name.size()) {
-      name.resize(got);
-      return name;
-    }
-    if (name.size() >= 32768) return {};
-    name.resize(name.size() * 2);
   }
 }
 

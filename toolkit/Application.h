@@ -73,7 +73,4 @@ class TApplication {
 
 TApplication& Application();
 
-// The running program file's full path, however long it is; empty when the system does not tell.
-std::string ModuleFileName();
-
 }  // namespace tk

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "core/CaptionFit.h"
+#include "platform/Handles.h"
 #include "toolkit/Application.h"
-#include "toolkit/Handles.h"
 
 namespace tk {
 
@@ -109,7 +109,7 @@ LRESULT Container::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return TRUE;  // WM_PAINT covers the whole area
     case WM_PAINT: {
-      PaintDC dc(Handle());
+      platform::PaintDC dc(Handle());
       PaintTo(dc.Get(), dc.Area());
       return 0;
     }
@@ -137,10 +137,11 @@ void Container::PaintTo(HDC target, const RECT& area) {
   // buffer for a whole maximised window would take megabytes for the moment of one paint; a band of
   // rows takes a few hundred kilobytes.
   constexpr int kBandRows = 64;
-  MemoryDC buffer(::CreateCompatibleDC(target));
-  GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, std::min<int>(kBandRows, area.bottom - area.top)));
-  std::unique_ptr<SelectObjectScope> selected;
-  if (buffer && bitmap) selected = std::make_unique<SelectObjectScope>(buffer.Get(), bitmap.Get());
+  platform::MemoryDC buffer(::CreateCompatibleDC(target));
+  platform::GdiObject<HBITMAP> bitmap(
+      ::CreateCompatibleBitmap(target, width, std::min<int>(kBandRows, area.bottom - area.top)));
+  std::unique_ptr<platform::SelectObjectScope> selected;
+  if (buffer && bitmap) selected = std::make_unique<platform::SelectObjectScope>(buffer.Get(), bitmap.Get());
   for (int top = area.top; top < area.bottom; top += kBandRows) {
     const RECT band{area.left, top, area.right, std::min<int>(top + kBandRows, area.bottom)};
     HDC dc = selected ? buffer.Get() : target;
@@ -150,9 +151,9 @@ void Container::PaintTo(HDC target, const RECT& area) {
       RECT overlap;
       const RECT box = g->PaintRect();
       if (!g->Visible() || !::IntersectRect(&overlap, &box, &band)) continue;
-      SavedDCState state(dc);
+      platform::SavedDCState state(dc);
       ::IntersectClipRect(dc, overlap.left, overlap.top, overlap.right, overlap.bottom);
-      SelectObjectScope font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+      platform::SelectObjectScope font(dc, font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
       g->Paint(dc);
     }
     if (dc != target) {

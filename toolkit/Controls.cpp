@@ -13,27 +13,27 @@ namespace {
 // pressed, disabled, defaulted, stylus-hot. The glyph resource holds two frames, normal and disabled;
 // they are laid out as the six states in one bitmap, which the list takes in a single call (adding or
 // replacing images one at a time costs a few milliseconds a button at start-up).
-ImageListHandle LoadButtonGlyphs(int resource) {
+platform::ImageListHandle LoadButtonGlyphs(int resource) {
   const int size = Scale(16);
-  GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
+  platform::GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
       ::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), IMAGE_BITMAP, size * 2, size, 0)));
   if (!strip) return {};
   constexpr int kFrameOfState[] = {0, 0, 0, 1, 0, 0};
   constexpr int kStates = static_cast<int>(sizeof kFrameOfState / sizeof kFrameOfState[0]);
-  const WindowDC screen(nullptr);
-  GdiObject<HBITMAP> states(::CreateCompatibleBitmap(screen.Get(), size * kStates, size));
-  MemoryDC from(::CreateCompatibleDC(screen.Get()));
-  MemoryDC to(::CreateCompatibleDC(screen.Get()));
+  const platform::WindowDC screen(nullptr);
+  platform::GdiObject<HBITMAP> states(::CreateCompatibleBitmap(screen.Get(), size * kStates, size));
+  platform::MemoryDC from(::CreateCompatibleDC(screen.Get()));
+  platform::MemoryDC to(::CreateCompatibleDC(screen.Get()));
   if (!states || !from || !to) return {};
   {
-    const SelectObjectScope source(from.Get(), strip.Get());
-    const SelectObjectScope target(to.Get(), states.Get());
+    const platform::SelectObjectScope source(from.Get(), strip.Get());
+    const platform::SelectObjectScope target(to.Get(), states.Get());
     for (int state = 0; state < kStates; ++state) {
       if (!::BitBlt(to.Get(), state * size, 0, size, size, from.Get(), kFrameOfState[state] * size, 0, SRCCOPY))
         return {};
     }
   }  // both bitmaps are out of the DCs before the list reads them
-  ImageListHandle list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kStates, 0));
+  platform::ImageListHandle list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kStates, 0));
   if (!list || ::ImageList_AddMasked(list.Get(), states.Get(), RGB(255, 0, 255)) < 0) return {};
   return list;
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/Handles.h"
 #include "toolkit/Container.h"
 #include "toolkit/Font.h"
-#include "toolkit/Handles.h"
 #include "toolkit/Window.h"
 
 namespace tk {
@@ -35,7 +35,7 @@ class Button : public Control {
   std::function<void()> onClick;
 
  private:
-  ImageListHandle glyphs_;
+  platform::ImageListHandle glyphs_;
 };
 
 class CheckBox : public Control {
@@ -72,7 +72,7 @@ class StaticText : public Control {
  private:
   TColor color_ = 0;
   bool sizedToText_ = false;
-  GdiObject<HBRUSH> brush_;  // the parent's background
+  platform::GdiObject<HBRUSH> brush_;  // the parent's background
   COLORREF brushColor_ = CLR_INVALID;
 };
 
@@ -142,7 +142,7 @@ class Memo : public DeferredControl {
   bool HasHeldBack() const override { return !pending_.empty(); }
   void ApplyHeldBack() override;
 
-  GdiObject<HBRUSH> brush_;
+  platform::GdiObject<HBRUSH> brush_;
   COLORREF textColor_ = 0;
   COLORREF backColor_ = 0;
   int lines_ = 0;

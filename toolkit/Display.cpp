@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace tk {
 
@@ -15,7 +15,7 @@ std::optional<bool> highContrastOverride;
 
 int ScreenDpi() {
   static const int dpi = [] {
-    WindowDC screen(nullptr);
+    platform::WindowDC screen(nullptr);
     const int value = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     return value > 0 ? value : 96;
   }();

@@ -16,8 +16,9 @@ Font::Font(const Spec& spec) {
 }
 
 SIZE TextExtent(HFONT font, const std::string& text, bool prefixes) {
-  WindowDC screen(nullptr);
-  SelectObjectScope selected(screen.Get(), font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+  platform::WindowDC screen(nullptr);
+  platform::SelectObjectScope selected(screen.Get(),
+                                       font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
   RECT box{0, 0, 0, 0};
   ::DrawTextA(screen.Get(), text.c_str(), static_cast<int>(text.size()), &box,
               DT_CALCRECT | DT_SINGLELINE | (prefixes ? 0 : DT_NOPREFIX));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace tk {
 
@@ -22,7 +22,7 @@ class Font {
   HFONT Get() const { return font_.Get(); }
 
  private:
-  GdiObject<HFONT> font_;
+  platform::GdiObject<HFONT> font_;
 };
 
 // The size of one line of text in font (the system's GUI font when null), as DrawText lays it out. With

@@ -38,13 +38,13 @@ int PenStyle(TPenStyle style) {
 template <typename Draw>
 void Canvas::WithTools(Draw draw) {
   ::SetROP2(dc_, Rop2(Pen.Mode));
-  GdiObject<HPEN> pen;
+  platform::GdiObject<HPEN> pen;
   if (Pen.Style != psClear) pen.Reset(::CreatePen(PenStyle(Pen.Style), Pen.Width, ColorToRGB(Pen.Color)));
   // The DC brush is recoloured in place: no brush object per shape.
   const HGDIOBJ brush = Brush.Style == bsClear ? ::GetStockObject(NULL_BRUSH) : ::GetStockObject(DC_BRUSH);
   if (Brush.Style != bsClear) ::SetDCBrushColor(dc_, ColorToRGB(Brush.Color));
-  SelectObjectScope penScope(dc_, pen ? static_cast<HGDIOBJ>(pen.Get()) : ::GetStockObject(NULL_PEN));
-  SelectObjectScope brushScope(dc_, brush);
+  platform::SelectObjectScope penScope(dc_, pen ? static_cast<HGDIOBJ>(pen.Get()) : ::GetStockObject(NULL_PEN));
+  platform::SelectObjectScope brushScope(dc_, brush);
   draw();
 }
 
@@ -107,7 +107,8 @@ void Label::SetCaption(const std::string& caption) {
 }
 
 void Label::DrawCaption(HDC dc, const RECT& box, COLORREF color) {
-  SelectObjectScope font(dc, FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : ::GetStockObject(DEFAULT_GUI_FONT));
+  platform::SelectObjectScope font(
+      dc, FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, color);
   RECT r = box;
@@ -165,8 +166,8 @@ void Image::Create(const CreateArgs& args) {
 
 void Image::Paint(HDC dc) {
   if (!bitmap_) return;
-  MemoryDC source(::CreateCompatibleDC(dc));
-  SelectObjectScope select(source.Get(), bitmap_.Get());
+  platform::MemoryDC source(::CreateCompatibleDC(dc));
+  platform::SelectObjectScope select(source.Get(), bitmap_.Get());
   const RECT& r = BoundsRect();
   if (r.right - r.left == size_.cx && r.bottom - r.top == size_.cy) {
     ::BitBlt(dc, r.left, r.top, size_.cx, size_.cy, source.Get(), 0, 0, SRCCOPY);
@@ -201,7 +202,7 @@ void PaintBox::SetColor(TColor color) {
 
 void PaintBox::Paint(HDC dc) {
   // The canvas's origin is the control's top-left corner.
-  SavedDCState state(dc);
+  platform::SavedDCState state(dc);
   POINT origin;
   ::GetViewportOrgEx(dc, &origin);
   ::SetViewportOrgEx(dc, origin.x + BoundsRect().left, origin.y + BoundsRect().top, nullptr);

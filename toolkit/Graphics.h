@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/Handles.h"
 #include "toolkit/Container.h"
 #include "toolkit/Font.h"
 #include "toolkit/GraphicControl.h"
-#include "toolkit/Handles.h"
 
 namespace tk {
 
@@ -117,7 +117,7 @@ class Image : public GraphicControl {
   void Paint(HDC dc) override;
 
  private:
-  GdiObject<HBITMAP> bitmap_;
+  platform::GdiObject<HBITMAP> bitmap_;
   SIZE size_{};
 };
 

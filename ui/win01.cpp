@@ -3,11 +3,11 @@
 
 #include "core/PathText.h"
 #include "core/ScopeExit.h"
+#include "platform/Registry.h"
 #include "resources/resource.h"
 #include "run/PathGuards.h"
 #include "run/SetupLock.h"
 #include "toolkit/Application.h"
-#include "toolkit/Registry.h"
 #include "ui/win03.h"
 
 namespace ui {
@@ -70,7 +70,7 @@ const char kMaker[] = "Tarnwick is made by Velmor. Copyright (C) Velmor. All rig
 }  // namespace
 
 std::string DefaultDestination() {
-  tk::RegistryReader registry;
+  platform::RegistryReader registry;
   if (registry.OpenKeyReadOnly(HKEY_CURRENT_USER, kLastRunKey)) {
     return core::DirectoryPart(registry.ReadString("LastRunPath"));
   }

@@ -9,7 +9,7 @@
 
 #include "core/PathText.h"
 #include "core/Sha256.h"
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace utils {
 
@@ -42,7 +42,7 @@ bool DirExists(const std::string& path) {
   // '>' and '"' as wildcards, Wine does not).
   if (path.find_first_of("*?<>\"") != std::string::npos) return false;
   WIN32_FIND_DATAA data;
-  tk::FindHandle find(::FindFirstFileA(path.c_str(), &data));
+  platform::FindHandle find(::FindFirstFileA(path.c_str(), &data));
   return find.Valid() && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -108,11 +108,11 @@ bool MarkForDeletion(HANDLE file, bool mark) {
 
 // Creates path as a new file for a copy, marked for deletion from the first moment; *code gets the
 // system's code when it cannot.
-tk::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
+platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
   const DWORD attributes = sourceAttributes & kCreatedAttributes;
-  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
-                                    nullptr));
+  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                          (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr));
   if (!file) {
     *code = ::GetLastError();
     return file;
@@ -202,9 +202,9 @@ std::string TempName() {
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256) {
   // Shared as the system's own copy shares it: another program may hold the source open, even for writing.
-  const tk::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const platform::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) return SysFailure(::GetLastError());
   // Asked for just what the copy needs: under Wine GetFileInformationByHandle costs as much as the copy
   // of a small file itself.
@@ -220,7 +220,7 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
   // Most targets are new: the copy goes straight to the final name (asking first whether the target exists
   // would cost a fifth of a small file's copy under Wine), guarded by the deletion mark until complete.
   DWORD code = ERROR_SUCCESS;
-  tk::FileHandle out = CreateMarked(target, info.FileAttributes, &code);
+  platform::FileHandle out = CreateMarked(target, info.FileAttributes, &code);
   if (out) {
     code = CopyData(in.Get(), out.Get(), pump, hash);
     if (code == ERROR_SUCCESS) code = Complete(out.Get(), info, hash, expectedSha256);
@@ -318,7 +318,7 @@ namespace {
 
 class FileByteSource : public core::ByteSource {
  public:
-  explicit FileByteSource(tk::FileHandle file) : file_(std::move(file)) {}
+  explicit FileByteSource(platform::FileHandle file) : file_(std::move(file)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     DWORD got = 0;
     const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
@@ -330,7 +330,7 @@ class FileByteSource : public core::ByteSource {
   }
 
  private:
-  tk::FileHandle file_;
+  platform::FileHandle file_;
 };
 
 }  // namespace
@@ -399,10 +399,10 @@ std::string ComparablePath(const std::string& path) {
 namespace {
 
 // Opened for reading with the sharing the system's copy uses; a link is opened itself, not followed.
-tk::FileHandle OpenForComparing(const std::string& path) {
-  return tk::FileHandle(::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+platform::FileHandle OpenForComparing(const std::string& path) {
+  return platform::FileHandle(
+      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // Reads up to size bytes, as many as there are; false on a read error.
@@ -420,8 +420,8 @@ bool ReadFull(HANDLE file, char* buffer, DWORD size, DWORD* got) {
 }  // namespace
 
 bool SameContents(const std::string& first, const std::string& second) {
-  const tk::FileHandle a = OpenForComparing(first);
-  const tk::FileHandle b = OpenForComparing(second);
+  const platform::FileHandle a = OpenForComparing(first);
+  const platform::FileHandle b = OpenForComparing(second);
   if (!a || !b) return false;
   LARGE_INTEGER sizeA, sizeB;
   if (!::GetFileSizeEx(a.Get(), &sizeA) || !::GetFileSizeEx(b.Get(), &sizeB) || sizeA.QuadPart != sizeB.QuadPart) {
@@ -448,8 +448,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path) {
-  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
     const DWORD code = ::GetLastError();
     throw InOutError(code, InOutErrorText(code));

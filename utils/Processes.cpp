@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace utils {
 
@@ -20,8 +20,8 @@ SysResult RunProgram(const std::string& commandLine, const std::string& currentD
                         nullptr, currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info)) {
     return SysFailure(::GetLastError());
   }
-  const tk::KernelHandle process(info.hProcess);
-  const tk::KernelHandle thread(info.hThread);
+  const platform::KernelHandle process(info.hProcess);
+  const platform::KernelHandle thread(info.hThread);
   if (wait) ::WaitForSingleObject(process.Get(), INFINITE);
   return {};
 }
@@ -39,7 +39,7 @@ struct LocalMemoryTraits {
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { ::LocalFree(h); }
 };
-using LocalMemory = tk::ScopedHandle<LocalMemoryTraits>;
+using LocalMemory = platform::ScopedHandle<LocalMemoryTraits>;
 
 // Language 0 lets the system search neutral, thread, user, system and US English texts in turn, so a code
 // is not reported as unknown merely because the user's language has no text for it.
@@ -99,7 +99,7 @@ std::string SysErrorText(DWORD code, std::size_t maxLength) {
 core::Elevation ProcessElevation() {
   HANDLE token = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return core::Elevation::Unknown;
-  const tk::KernelHandle owner(token);
+  const platform::KernelHandle owner(token);
   TOKEN_ELEVATION_TYPE type{};
   DWORD size = 0;
   if (!::GetTokenInformation(token, TokenElevationType, &type, sizeof(type), &size)) return core::Elevation::Unknown;

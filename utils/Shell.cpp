@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/PathText.h"
-#include "toolkit/Handles.h"
-#include "toolkit/Registry.h"
+#include "platform/Handles.h"
+#include "platform/Registry.h"
 #include "utils/Processes.h"
 
 namespace utils {
@@ -23,7 +23,7 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 // The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
 // An expandable value comes back expanded.
 std::string ReadShellFolderValue(HKEY root, const char* name) {
-  tk::RegistryReader reader;
+  platform::RegistryReader reader;
   if (!reader.OpenKeyReadOnly(root, kShellFoldersKey)) return {};
   return reader.ReadExpandedString(name);
 }
@@ -67,7 +67,7 @@ std::string GetCommonProgramsDir() {
 namespace {
 
 // The shell's link object with its file interface; throws ShellLinkError when either is unavailable.
-void MakeLink(tk::ComPtr<IShellLinkA>& link, tk::ComPtr<IPersistFile>& file) {
+void MakeLink(platform::ComPtr<IShellLinkA>& link, platform::ComPtr<IPersistFile>& file) {
   HRESULT result = ::CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                       __uuidof(IShellLinkA), link.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
@@ -88,8 +88,8 @@ std::vector<wchar_t> WidePath(const std::string& path) {
 
 SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
                          const std::string& arguments, const std::string& description) {
-  tk::ComPtr<IShellLinkA> link;
-  tk::ComPtr<IPersistFile> file;
+  platform::ComPtr<IShellLinkA> link;
+  platform::ComPtr<IPersistFile> file;
   MakeLink(link, file);
 
   HRESULT result = S_OK;
@@ -111,8 +111,8 @@ SysResult CreateShortcut(const std::string& target, const std::string& shortcutF
 }
 
 SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
-  tk::ComPtr<IShellLinkA> link;
-  tk::ComPtr<IPersistFile> file;
+  platform::ComPtr<IShellLinkA> link;
+  platform::ComPtr<IPersistFile> file;
   MakeLink(link, file);
   const std::vector<wchar_t> widePath = WidePath(shortcutFile);
   if (widePath.empty()) return SysFailure(::GetLastError(), std::string());
@@ -137,8 +137,8 @@ constexpr GUID kTopLevelBrowser = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00
 
 // The shell's automation object behind the desktop's folder view: it starts programs in the shell's own
 // process. Empty when there is no such desktop.
-tk::ComPtr<IShellDispatch2> DesktopShellDispatch() {
-  tk::ComPtr<IShellWindows> windows;
+platform::ComPtr<IShellDispatch2> DesktopShellDispatch() {
+  platform::ComPtr<IShellWindows> windows;
   if (FAILED(::CoCreateInstance(__uuidof(ShellWindows), nullptr, CLSCTX_LOCAL_SERVER, __uuidof(IShellWindows),
                                 windows.ReceiveVoid()))) {
     return {};
@@ -150,20 +150,20 @@ tk::ComPtr<IShellDispatch2> DesktopShellDispatch() {
   VARIANT noRoot;
   ::VariantInit(&noRoot);
   long desktopWindow = 0;
-  tk::ComPtr<IDispatch> desktop;
+  platform::ComPtr<IDispatch> desktop;
   // S_FALSE: no desktop window is registered.
   if (windows->FindWindowSW(&desktopLocation, &noRoot, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
                             desktop.Receive()) != S_OK ||
       !desktop) {
     return {};
   }
-  tk::ComPtr<IServiceProvider> services;
-  tk::ComPtr<IShellBrowser> browser;
-  tk::ComPtr<IShellView> view;
-  tk::ComPtr<IDispatch> background;
-  tk::ComPtr<IShellFolderViewDual> folderView;
-  tk::ComPtr<IDispatch> application;
-  tk::ComPtr<IShellDispatch2> shell;
+  platform::ComPtr<IServiceProvider> services;
+  platform::ComPtr<IShellBrowser> browser;
+  platform::ComPtr<IShellView> view;
+  platform::ComPtr<IDispatch> background;
+  platform::ComPtr<IShellFolderViewDual> folderView;
+  platform::ComPtr<IDispatch> application;
+  platform::ComPtr<IShellDispatch2> shell;
   if (FAILED(desktop->QueryInterface(__uuidof(IServiceProvider), services.ReceiveVoid())) ||
       FAILED(services->QueryService(kTopLevelBrowser, __uuidof(IShellBrowser), browser.ReceiveVoid())) ||
       FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
@@ -180,7 +180,7 @@ tk::ComPtr<IShellDispatch2> DesktopShellDispatch() {
 
 SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std::string& workingDir,
                                            int showCommand) {
-  const tk::ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
+  const platform::ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
   if (!shell) return SysSuccess(ShellStart::NoDesktop);
   if (::GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
     return SysFailure(::GetLastError(), ShellStart::Failed);
@@ -188,8 +188,8 @@ SysValue<ShellStart> StartFromDesktopShell(const std::string& program, const std
   const std::vector<wchar_t> wideProgram = WidePath(program);
   const std::vector<wchar_t> wideDir = WidePath(workingDir);
   if (wideProgram.empty() || wideDir.empty()) return SysFailure(ERROR_NO_UNICODE_TRANSLATION, ShellStart::Failed);
-  const tk::BStr file(::SysAllocString(wideProgram.data()));
-  const tk::BStr dir(::SysAllocString(wideDir.data()));
+  const platform::BStr file(::SysAllocString(wideProgram.data()));
+  const platform::BStr dir(::SysAllocString(wideDir.data()));
   if (!file || !dir) return SysFailure(ERROR_OUTOFMEMORY, ShellStart::Failed);
   VARIANT none;  // no arguments, the default verb
   ::VariantInit(&none);

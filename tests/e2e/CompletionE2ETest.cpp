@@ -188,7 +188,7 @@ TEST(Completion, DialogLayoutAndKeyboardOrder) {
   ASSERT_BOXES(boxes, setup.Process().Id());
 
   // Designed at 96 DPI; the prefix may run at another.
-  const int dpi = ::GetDeviceCaps(tk::WindowDC(nullptr).Get(), LOGPIXELSY);
+  const int dpi = ::GetDeviceCaps(platform::WindowDC(nullptr).Get(), LOGPIXELSY);
   RECT client{};
   ::GetClientRect(dialog, &client);
   EXPECT_EQ(client.right, ::MulDiv(386, dpi, 96)) << "client width at " << dpi << " DPI";
@@ -316,7 +316,7 @@ class Machine {
       // A file where the group folder should go: the folder cannot be made and no shortcut saved in it.
       if (!e2e::WriteFile(GroupFolder(), "not a folder")) return Fail("cannot write " + GroupFolder());
       const std::string blocked = GroupFolder() + "\\Tarnwick.lnk";
-      const tk::FileHandle made(::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      const platform::FileHandle made(::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
       if (made) return Fail(blocked + " could be made");
       expectedError_ = ::GetLastError();
     }

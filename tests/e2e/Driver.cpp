@@ -107,7 +107,7 @@ std::string WithBackslash(std::string dir) {
 bool WriteFile(const std::string& path, const std::string& bytes) {
   const std::string parent = DirectoryOf(path);
   if (!parent.empty() && parent.back() != ':' && !CreateDirectories(parent)) return false;
-  tk::FileHandle file(
+  platform::FileHandle file(
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   size_t done = 0;
@@ -121,7 +121,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  platform::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string bytes;
@@ -158,7 +158,7 @@ bool RemoveTree(const std::string& path) {
   // A junction is removed as a link; what it points to is not ours.
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     WIN32_FIND_DATAA entry;
-    tk::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
+    platform::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &entry));
     if (find.Valid()) {
       do {
         const std::string name = entry.cFileName;
@@ -233,7 +233,7 @@ bool SetupProcess::Start(const std::string& program, const std::string& argument
              ErrorText(GetLastError());
     return false;
   }
-  tk::KernelHandle thread(info.hThread);
+  platform::KernelHandle thread(info.hThread);
   process_.Reset(info.hProcess);
   id_ = info.dwProcessId;
   return true;
@@ -395,7 +395,7 @@ int GetProgressPos(HWND progressBar) {
 COLORREF ScreenPixel(HWND window, int clientX, int clientY) {
   POINT point = {clientX, clientY};
   if (!ClientToScreen(window, &point)) return CLR_INVALID;
-  tk::WindowDC screen(nullptr);
+  platform::WindowDC screen(nullptr);
   return screen.Get() ? GetPixel(screen.Get(), point.x, point.y) : CLR_INVALID;
 }
 
@@ -446,7 +446,7 @@ bool SetUserValue(const std::string& key, const std::string& name, DWORD type, c
   if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
       ERROR_SUCCESS)
     return false;
-  const tk::RegKeyHandle opened(created);
+  const platform::RegKeyHandle opened(created);
   return RegSetValueExA(opened.Get(), name.c_str(), 0, type, data, size) == ERROR_SUCCESS;
 }
 
@@ -464,7 +464,7 @@ bool SetUserDword(const std::string& key, const std::string& name, DWORD value) 
 std::optional<std::string> GetUserString(const std::string& key, const std::string& name) {
   HKEY raw = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return std::nullopt;
-  const tk::RegKeyHandle opened(raw);
+  const platform::RegKeyHandle opened(raw);
   DWORD type = 0;
   DWORD size = 0;
   if (RegQueryValueExA(opened.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -484,7 +484,7 @@ bool DeleteUserValue(const std::string& key, const std::string& name) {
   LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &raw);
   if (result == ERROR_FILE_NOT_FOUND) return true;
   if (result != ERROR_SUCCESS) return false;
-  const tk::RegKeyHandle opened(raw);
+  const platform::RegKeyHandle opened(raw);
   result = RegDeleteValueA(opened.Get(), name.c_str());
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
@@ -500,7 +500,7 @@ bool DeleteUserKey(const std::string& key) {
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  const tk::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &data));
+  const platform::FindHandle find(FindFirstFileA((path + "\\*").c_str(), &data));
   if (!find) return names;
   do {
     const std::string name = data.cFileName;

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace e2e {
 
@@ -168,7 +168,7 @@ class SetupProcess {
   std::string Describe() const;
 
  private:
-  tk::KernelHandle process_;
+  platform::KernelHandle process_;
   DWORD id_ = 0;
   std::string program_;
   std::string error_;

@@ -1,6 +1,6 @@
 // Checks the end-to-end driver on what every installer test relies on, with this program as the stand-in.
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
-#include "toolkit/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(SetupProcess, ReadsAndAnswersAnotherProgramsMessageBox) {
 }
 
 TEST(SetupProcess, DestructionEndsARunningProgram) {
-  tk::KernelHandle watcher;
+  platform::KernelHandle watcher;
   {
     e2e::SetupProcess program;
     ASSERT_TRUE(program.Start(ThisProgram(), kShowBoxFlag, "")) << program.Error();

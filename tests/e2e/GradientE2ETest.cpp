@@ -45,7 +45,7 @@ std::string CompareWithBands(HWND main) {
   if (!GradientArea(main, &area)) return "the bottom panel was not found";
   const int w = area.right, h = area.bottom;
   if (w <= kStripWidth || h <= 0) return "gradient area too small";
-  const int dpi = GetDeviceCaps(tk::WindowDC(nullptr).Get(), LOGPIXELSX);
+  const int dpi = GetDeviceCaps(platform::WindowDC(nullptr).Get(), LOGPIXELSX);
   const int rightStrip = std::max(w - kStripWidth, MulDiv(kContentRight, dpi, 96));
   const std::vector<core::GradientBand> bands =
       core::ComputeGradientBands(w, h, 16, core::gsVertical, core::clBlue, core::clNavy);

@@ -118,7 +118,7 @@ TEST_F(InstallTest, CopyErrorsWarnAndKeepTheOldFiles) {
   ASSERT_TRUE(e2e::WriteFile(target.Join("readonly.dat"), "old read-only"));
   ASSERT_TRUE(SetFileAttributesA(target.Join("readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(e2e::WriteFile(target.Join("locked.dat"), "old locked"));
-  tk::FileHandle held(
+  platform::FileHandle held(
       CreateFileA(target.Join("locked.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.Valid());
   Start();

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/ScopeExit.h"
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
-#include "toolkit/Handles.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ e2e::Distribution MakeDistribution(const std::string& ini, const std::vector<std
       continue;
     }
     e2e::CreateDirectories(path.substr(0, path.rfind('\\')));
-    tk::FileHandle out(::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    platform::FileHandle out(::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     if (out.Get() == INVALID_HANDLE_VALUE ||
         !::WriteFile(out.Get(), file.data(), static_cast<DWORD>(file.size()), &written, nullptr))
@@ -101,7 +101,7 @@ const char kTailMark[] = "BIG-TAIL";
 
 // Made in an instant: the file is extended without writing its middle, which reads as zeros.
 void MakeLargeFile(const std::string& path, LONGLONG size) {
-  tk::FileHandle file(
+  platform::FileHandle file(
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   const auto writeAt = [&](LONGLONG offset, const char* mark) {
@@ -120,7 +120,7 @@ void MakeLargeFile(const std::string& path, LONGLONG size) {
 // The size and the bytes at both ends: tells a complete copy of a large file from a cut one without
 // reading it all.
 std::string Fingerprint(const std::string& path) {
-  tk::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + e2e::ErrorText(GetLastError()) + ">";
   LARGE_INTEGER size{};

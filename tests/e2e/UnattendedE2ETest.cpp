@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
-#include "toolkit/Handles.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ const std::string& MarkerProgram() {
 
 // Made in an instant: the file is extended without writing its middle.
 void MakeLargeFile(const std::string& path) {
-  tk::FileHandle file(
+  platform::FileHandle file(
       ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
   LARGE_INTEGER end;
@@ -361,14 +361,14 @@ class Case {
 class Frozen {
  public:
   explicit Frozen(DWORD processId) {
-    const tk::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    const platform::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     if (!snapshot) return;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more;
          more = ::Thread32Next(snapshot.Get(), &entry)) {
       if (entry.th32OwnerProcessID != processId) continue;
-      tk::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+      platform::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
       if (thread && ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
     }
   }
@@ -378,12 +378,12 @@ class Frozen {
 
   bool Holds() const { return !threads_.empty(); }
   void Release() {
-    for (const tk::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
+    for (const platform::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
     threads_.clear();
   }
 
  private:
-  std::vector<tk::KernelHandle> threads_;
+  std::vector<platform::KernelHandle> threads_;
 };
 
 class UnattendedTest : public ::testing::Test {

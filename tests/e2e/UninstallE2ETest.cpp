@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/ShellTestSupport.h"
-#include "toolkit/Handles.h"
 
 namespace {
 
@@ -339,7 +339,7 @@ TEST_F(UninstallE2E, AFileInUseStaysAsAnErrorAndEverythingElseGoes) {
   ASSERT_NO_FATAL_FAILURE(Install(scope));
   // A read-only file is the installer's all the same; a running program's file cannot go.
   ASSERT_TRUE(::SetFileAttributesA(Dest("tarnwick.cfg").c_str(), FILE_ATTRIBUTE_READONLY));
-  tk::FileHandle held(
+  platform::FileHandle held(
       ::CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE) << e2e::ErrorText(::GetLastError());
 

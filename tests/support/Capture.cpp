@@ -67,11 +67,11 @@ ClientCapture::ClientCapture(HWND window, const RECT& area, CaptureFrom from) {
   if (width <= 0 || height <= 0) return;
   canvas_ = std::make_unique<Canvas>(width, height, kNotCopied);
   if (from == CaptureFrom::kScreen) {
-    const tk::WindowDC dc(nullptr);
+    const platform::WindowDC dc(nullptr);
     ok_ = dc.Get() && ::BitBlt(canvas_->Dc(), 0, 0, width, height, dc.Get(), area_.left - screen.left,
                                area_.top - screen.top, SRCCOPY);
   } else {
-    const tk::WindowDC dc(window);
+    const platform::WindowDC dc(window);
     ok_ = dc.Get() && ::BitBlt(canvas_->Dc(), 0, 0, width, height, dc.Get(), area_.left, area_.top, SRCCOPY);
   }
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace testsupport {
 
@@ -29,9 +29,9 @@ class Canvas {
  private:
   int width_;
   int height_;
-  tk::MemoryDC dc_;
-  tk::GdiObject<HBITMAP> bitmap_;
-  std::optional<tk::SelectObjectScope> selection_;  // declared last: put back before the bitmap goes
+  platform::MemoryDC dc_;
+  platform::GdiObject<HBITMAP> bitmap_;
+  std::optional<platform::SelectObjectScope> selection_;  // declared last: put back before the bitmap goes
   std::uint32_t* bits_ = nullptr;
 };
 

@@ -113,7 +113,7 @@ TEST_F(CopyFileReplacingTest, CopiesNewAndReplacesExistingFiles) {
 }
 
 TEST_F(CopyFileReplacingTest, KeepsTheSourcesTimeStamp) {
-  tk::FileHandle f(
+  platform::FileHandle f(
       CreateFileA(src.Join("new.dat").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(f.Valid());
   FILETIME stamp{0x12345600u, 0x01D00000u};
@@ -143,7 +143,7 @@ TEST_F(CopyFileReplacingTest, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 
   {
     // Held open without sharing, as a running program holds its file.
-    tk::FileHandle held(
+    platform::FileHandle held(
         CreateFileA(dst.Join("old.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.Valid());
     EXPECT_FALSE(Copy("new.dat", "old.dat")) << "a locked file was replaced";
@@ -204,7 +204,7 @@ TEST(Removal, AFileInUseStaysAsItWasWithTheSystemsCode) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   const DWORD before = GetFileAttributesA(path.c_str());
   // Held open without sharing, as a running program holds its file.
-  tk::FileHandle held(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  platform::FileHandle held(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.Valid());
   const SysValue<Removal> result = RemoveNamedFile(path);
   held.Reset();

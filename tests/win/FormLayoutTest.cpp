@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"
-#include "toolkit/Handles.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
 
@@ -158,7 +158,7 @@ ProgramRun RunThisProgram(const std::string& filter) {
   e2e::TempDir dir;
   const std::string outputFile = dir.Join("output.txt");
   SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
-  tk::FileHandle output(CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+  platform::FileHandle output(CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!output) return NotRun("cannot write " + outputFile);
   STARTUPINFOA startup{};
@@ -173,7 +173,7 @@ ProgramRun RunThisProgram(const std::string& filter) {
   const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
   output.Reset();
   if (!started) return NotRun("cannot start " + commandLine + ": " + e2e::ErrorText(startError));
-  tk::KernelHandle process(info.hProcess), thread(info.hThread);
+  platform::KernelHandle process(info.hProcess), thread(info.hThread);
   if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0) {
     TerminateProcess(process.Get(), 1);
     run.failure = "the run did not end";

@@ -175,7 +175,7 @@ TEST_F(Shortcut, FileNameInTheAnsiCodePageKeepsItsCharacters) {
   WIN32_FIND_DATAW found{};
   std::wstring pattern(dir.Path().begin(), dir.Path().end());  // the temporary folder's path is ASCII
   pattern += L"\\Price *.lnk";
-  const tk::FindHandle find(::FindFirstFileW(pattern.c_str(), &found));
+  const platform::FindHandle find(::FindFirstFileW(pattern.c_str(), &found));
   ASSERT_TRUE(find.Valid());
   EXPECT_EQ(std::wstring(found.cFileName), std::wstring(L"Price \x20AC.lnk"));
 }

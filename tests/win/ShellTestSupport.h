@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
 namespace testsupport {
 
@@ -38,7 +38,7 @@ class ShellFolderValue {
   explicit ShellFolderValue(const std::string& name, HKEY root = HKEY_CURRENT_USER) : name_(name), root_(root) {
     HKEY opened = nullptr;
     if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
-    const tk::RegKeyHandle key(opened);
+    const platform::RegKeyHandle key(opened);
     DWORD size = 0;
     if (::RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
       std::vector<BYTE> data(size);
@@ -64,7 +64,7 @@ class ShellFolderValue {
   bool Delete() {
     HKEY opened = nullptr;
     if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return true;
-    const tk::RegKeyHandle key(opened);
+    const platform::RegKeyHandle key(opened);
     const LONG rc = ::RegDeleteValueA(key.Get(), name_.c_str());
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
   }
@@ -76,7 +76,7 @@ class ShellFolderValue {
         ERROR_SUCCESS) {
       return false;
     }
-    const tk::RegKeyHandle key(opened);
+    const platform::RegKeyHandle key(opened);
     const LONG rc = ::RegSetValueExA(key.Get(), name_.c_str(), 0, type, data, size);
     return rc == ERROR_SUCCESS;
   }

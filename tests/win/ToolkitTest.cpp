@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Module.h"
+#include "platform/Registry.h"
 #include "resources/resource.h"
 #include "tests/e2e/Driver.h"
 #include "tests/support/Capture.h"
@@ -19,7 +21,6 @@
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
-#include "toolkit/Registry.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(ToolkitTest, DirectoryFieldActsAsOneControlThroughTheWindowBase) {
 TEST_F(ToolkitTest, RegistryReaderReadsStringsAndNothingElse) {
   const std::string key = "Software\\Velmor\\TarnwickToolkitTest";
   ASSERT_TRUE(e2e::DeleteUserKey(key));
-  tk::RegistryReader reader;
+  platform::RegistryReader reader;
   EXPECT_FALSE(reader.OpenKeyReadOnly(HKEY_CURRENT_USER, "\\" + key)) << "a missing key opened";
   EXPECT_FALSE(e2e::GetUserString(key, "x").has_value()) << "opening created the key";
 
@@ -153,7 +154,7 @@ TEST_F(ToolkitTest, RegistryReaderExpandsEnvironmentStringsOnlyWhenAsked) {
             ERROR_SUCCESS);
   ASSERT_TRUE(e2e::SetUserString(key, "Plain", "C:\\Apps"));
   ASSERT_TRUE(e2e::SetUserDword(key, "Number", 7));
-  tk::RegistryReader reader;
+  platform::RegistryReader reader;
   ASSERT_TRUE(reader.OpenKeyReadOnly(HKEY_CURRENT_USER, key));
   const struct {
     const char* name;
@@ -172,7 +173,7 @@ TEST_F(ToolkitTest, RegistryReaderExpandsEnvironmentStringsOnlyWhenAsked) {
 }
 
 TEST_F(ToolkitTest, TheTitleIsTheProgramFilesNameWithoutItsExtension) {
-  const std::string path = tk::ModuleFileName();
+  const std::string path = platform::ModuleFileName();
   const std::string name = "\\win_toolkit_tests.exe";
   ASSERT_GT(path.size(), name.size()) << path;
   EXPECT_EQ(path.substr(path.size() - name.size()), name) << path;
@@ -235,13 +236,13 @@ TEST_F(ToolkitTest, ButtonGlyphsGiveEveryStateItsFrame) {
   ASSERT_TRUE(ImageList_GetIconSize(list.himl, &size, &height));
   ASSERT_EQ(size, height);
 
-  const tk::GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
+  const platform::GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
       LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_GLYPH_INSTALL), IMAGE_BITMAP, size * 2, size, 0)));
   ASSERT_NE(strip.Get(), nullptr);
   const auto frame = [&](int index) {
     return DrawnOnWhite(size, [&](HDC dc) {
-      const tk::MemoryDC source(CreateCompatibleDC(dc));
-      const tk::SelectObjectScope select(source.Get(), strip.Get());
+      const platform::MemoryDC source(CreateCompatibleDC(dc));
+      const platform::SelectObjectScope select(source.Get(), strip.Get());
       for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
           const COLORREF c = GetPixel(source.Get(), index * size + x, y) & 0xFFFFFF;

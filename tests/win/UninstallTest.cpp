@@ -130,7 +130,7 @@ TEST_F(UninstallTest, WhatTheUserMadeStaysWithTheFoldersThatHoldIt) {
 TEST_F(UninstallTest, AReadOnlyFileGoesAFileInUseStaysAndTheRestGoes) {
   Install();
   ASSERT_TRUE(SetFileAttributesA(Dest("tarnwick.cfg").c_str(), FILE_ATTRIBUTE_READONLY));
-  tk::FileHandle held(CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  platform::FileHandle held(CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.Valid());
   const bool clean = Uninstall();

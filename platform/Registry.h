@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "toolkit/Handles.h"
+#include "platform/Handles.h"
 
-namespace tk {
+namespace platform {
 
 class RegistryReader {
  public:
@@ -33,4 +33,4 @@ class RegistryReader {
   RegKeyHandle key_;
 };
 
-}  // namespace tk
+}  // namespace platform

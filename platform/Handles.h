@@ -2,13 +2,13 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 #include <oleauto.h>
-#include <commctrl.h>
 
 #include <utility>
 
-namespace tk {
+namespace platform {
 
 // One owner template, one traits struct per handle kind: the traits say what "no handle" is and how to
 // give one back, so every kind gets the same move and reset rules.
@@ -213,4 +213,4 @@ class ComInit {
   HRESULT result_;
 };
 
-}  // namespace tk
+}  // namespace platform

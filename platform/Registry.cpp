@@ -1,9 +1,9 @@
 // Read-only access to registry keys.
-#include "toolkit/Registry.h"
+#include "platform/Registry.h"
 
 #include <vector>
 
-namespace tk {
+namespace platform {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string RegistryReader::ReadValue(const std::string& name, bool expand) cons
   return {};
 }
 
-}  // namespace tk
+}  // namespace platform
