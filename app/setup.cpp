@@ -57,14 +57,18 @@ std::optional<run::SetupManifest> ManifestForChecks() {
 // Why the /LOG file must not be written, "" when it may: it would overwrite a file of the distribution, or
 // one that a run into destination installs or removes (a shortcut among them).
 std::string LogFileProblem(const core::SetupSwitches& switches, const std::optional<run::SetupManifest>& manifest,
-                           const core::Destination& destination) {
+                           const core::Destination& destination, const run::ShortcutFolders& folders) {
   run::LogFileRules rules;
   rules.sourceDir = SourceDir;
   rules.program = globals::ProgramPath();
   rules.manifest = manifest ? &*manifest : nullptr;
   if (destination.Ok()) rules.destination = destination.Path();
-  rules.shortcuts = run::ShortcutFiles(switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders());
+  rules.shortcuts = run::ShortcutFiles(folders);
   return run::LogFileProblem(*switches.log, rules);
+}
+
+run::ShortcutFolders FoldersFor(const core::SetupSwitches& switches) {
+  return switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
 }
 
 // A start that carries out the command line: an unattended install or update (/SILENT, /VERYSILENT), or
@@ -91,12 +95,12 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   core::Destination destination = run::MakeDestination(typed).LimitedTo(maxLength);
   // An uninstall removes its destination when it is left empty: never a drive's or a share's root.
   if (switches.uninstall) destination = destination.NotRoot();
-  const run::ShortcutFolders folders = switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
+  const run::ShortcutFolders folders = FoldersFor(switches);
 
   // A log file that would overwrite the manifest or a file the run installs or removes is refused before
   // it is opened: opening it would already destroy that file.
   if (switches.log) {
-    const std::string problem = LogFileProblem(switches, manifest, destination);
+    const std::string problem = LogFileProblem(switches, manifest, destination, folders);
     if (!problem.empty()) {
       app.ShowMessage("Command line error: " + problem);
       return core::kExitBadCommandLine;
@@ -150,7 +154,8 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
   const run::TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
   const std::function<int(run::RunSink&)> runJob = [&](run::RunSink& sink) {
     if (switches.uninstall) {
-      return run::RunUninstall(run::UninstallJob{SourceDir, destination.Path(), folders}, sink, report);
+      // The manifest the checks above were made on is the one the run carries out.
+      return run::RunUninstall(run::UninstallJob{SourceDir, destination.Path(), folders, manifest}, sink, report);
     }
     run::UnattendedJob job;
     job.sourceDir = SourceDir;
@@ -158,6 +163,7 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
     job.mode = mode;
     job.tasks = switches.TasksFor(mode == run::SetupMode::Update);
     job.folders = folders;
+    job.manifest = manifest;
     return run::RunUnattended(job, sink, report);
   };
   int code = core::kExitFailure;
@@ -186,8 +192,9 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
   if (switches.log) {
     // As in an unattended start, the log file must not overwrite a file of the distribution or of the
     // installation the window starts with; the window goes on without it.
-    const std::string problem = LogFileProblem(
-        switches, ManifestForChecks(), run::MakeDestination(switches.dir ? *switches.dir : DefaultDestination()));
+    const std::string problem =
+        LogFileProblem(switches, ManifestForChecks(),
+                       run::MakeDestination(switches.dir ? *switches.dir : DefaultDestination()), FoldersFor(switches));
     if (!problem.empty()) {
       app.ShowMessage("The log file is not written: " + problem + ".");
     } else if (const utils::SysResult opened = log.Open(*switches.log); !opened) {

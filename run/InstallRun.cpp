@@ -35,11 +35,13 @@ std::optional<core::ChecksumFile> ReadChecksums(const std::string& sourceDir) {
 
 }  // namespace
 
-InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode)
+InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode,
+                       std::optional<SetupManifest> manifest)
     : sourceDir_(sourceDir),
       destination_(core::WithTrailingBackslash(destination)),
       mode_(mode),
-      manifest_(std::make_unique<SetupManifest>(sourceDir)),
+      manifest_(manifest ? std::make_unique<SetupManifest>(std::move(*manifest))
+                         : std::make_unique<SetupManifest>(sourceDir)),
       checksums_(ReadChecksums(sourceDir)) {}
 
 InstallRun::~InstallRun() = default;

@@ -48,7 +48,9 @@ class InstallRun {
  public:
   // sourceDir ends with a backslash; destination is a full path (drive or network share), with or without
   // its trailing backslash, without blanks around it.
-  InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode);
+  // manifest: setup.ini as the start already read and checked it; without it the run reads it itself.
+  InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode,
+             std::optional<SetupManifest> manifest = std::nullopt);
   ~InstallRun();
   InstallRun(const InstallRun&) = delete;
   InstallRun& operator=(const InstallRun&) = delete;

@@ -10,7 +10,7 @@ namespace run {
 
 int RunUnattended(const UnattendedJob& job, RunSink& sink, const TaskReport& report) {
   try {
-    InstallRun run(job.sourceDir, job.destination, job.mode);
+    InstallRun run(job.sourceDir, job.destination, job.mode, job.manifest);
     if (!run.Execute(sink)) {
       report(kSetupErrorsWarning);
       return core::kExitFailure;

@@ -2,6 +2,7 @@
 // exit code for the deployment tool that started it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "run/InstallRun.h"
@@ -15,6 +16,7 @@ struct UnattendedJob {
   SetupMode mode = SetupMode::Install;
   TaskSet tasks = 0;
   ShortcutFolders folders;
+  std::optional<SetupManifest> manifest;  // as the start read it; none: the run reads it
 };
 
 // Carries out the job: the run's lines go to sink; what would have been a message box (the warning after

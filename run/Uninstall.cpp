@@ -92,10 +92,12 @@ class FolderList {
 
 }  // namespace
 
-UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination)
+UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination,
+                           std::optional<SetupManifest> manifest)
     : sourceDir_(sourceDir),
       destination_(core::WithTrailingBackslash(destination)),
-      manifest_(std::make_unique<SetupManifest>(sourceDir)) {}
+      manifest_(manifest ? std::make_unique<SetupManifest>(std::move(*manifest))
+                         : std::make_unique<SetupManifest>(sourceDir)) {}
 
 UninstallRun::~UninstallRun() = default;
 
@@ -218,7 +220,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
 
 int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& report) {
   try {
-    UninstallRun run(job.sourceDir, job.destination);
+    UninstallRun run(job.sourceDir, job.destination, job.manifest);
     return run.Execute(sink, job.folders) ? core::kExitOk : core::kExitFailure;
   } catch (const std::exception& e) {
     report(e.what());

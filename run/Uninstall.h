@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Manifest.h"
@@ -16,7 +17,9 @@ namespace run {
 class UninstallRun {
  public:
   // destination: a full path, with or without its trailing backslash, without blanks around it.
-  UninstallRun(const std::string& sourceDir, const std::string& destination);
+  // manifest: setup.ini as the start already read and checked it; without it the run reads it itself.
+  UninstallRun(const std::string& sourceDir, const std::string& destination,
+               std::optional<SetupManifest> manifest = std::nullopt);
   ~UninstallRun();
   UninstallRun(const UninstallRun&) = delete;
   UninstallRun& operator=(const UninstallRun&) = delete;
@@ -46,6 +49,7 @@ struct UninstallJob {
   std::string sourceDir;    // ending with a backslash
   std::string destination;  // a full path
   ShortcutFolders folders;
+  std::optional<SetupManifest> manifest;  // as the start read it; none: the run reads it
 };
 
 // Carries out the job for a start with nobody to answer a box: the run's lines go to sink, what would

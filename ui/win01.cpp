@@ -272,8 +272,8 @@ bool TForm1::DoSetup(SetupMode mode) {
     InstallRun run(sourceDir, destination.Path(), mode);
     // Too long for the manifest's paths, it would make some folders and then fail.
     const std::size_t maxLength = run.MaxDestinationLength();
-    if (!destination.LimitedTo(maxLength).Ok()) {
-      tk::Application().ShowMessage(run::DestinationMessage(destination.LimitedTo(maxLength), maxLength));
+    if (const core::Destination limited = destination.LimitedTo(maxLength); !limited.Ok()) {
+      tk::Application().ShowMessage(run::DestinationMessage(limited, maxLength));
       return false;
     }
     // The field shows the destination as the run uses it, with its backslash, from now on.

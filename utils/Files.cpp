@@ -219,12 +219,16 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
 
   // Most targets are new: the copy goes straight to the final name (asking first whether the target exists
   // would cost a fifth of a small file's copy under Wine), guarded by the deletion mark until complete.
+  // Fills the marked file and gives it the source's time; on failure it is closed marked: gone.
+  const auto fill = [&](HANDLE file) {
+    const DWORD copied = CopyData(in.Get(), file, pump, hash);
+    return copied == ERROR_SUCCESS ? Complete(file, info, hash, expectedSha256) : copied;
+  };
   DWORD code = ERROR_SUCCESS;
   platform::FileHandle out = CreateMarked(target, info.FileAttributes, &code);
   if (out) {
-    code = CopyData(in.Get(), out.Get(), pump, hash);
-    if (code == ERROR_SUCCESS) code = Complete(out.Get(), info, hash, expectedSha256);
-    if (code != ERROR_SUCCESS) return SysFailure(code);  // closed marked: gone
+    code = fill(out.Get());
+    if (code != ERROR_SUCCESS) return SysFailure(code);
     if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
     SetReadOnlyLast(out.Get(), info.FileAttributes);
     return {};
@@ -247,8 +251,7 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
     if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
   }
   if (!out) return SysFailure(ERROR_FILE_EXISTS);
-  code = CopyData(in.Get(), out.Get(), pump, hash);
-  if (code == ERROR_SUCCESS) code = Complete(out.Get(), info, hash, expectedSha256);
+  code = fill(out.Get());
   if (code != ERROR_SUCCESS) return SysFailure(code);
   // A file marked for deletion cannot take another name: the mark comes off just before, and back on when
   // the name cannot be taken (the target in use, say).
