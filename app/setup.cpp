@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Globals.h"
@@ -14,10 +15,8 @@
 #include "platform/Handles.h"
 #include "run/PathGuards.h"
 #include "run/RunLog.h"
-#include "run/SetupLock.h"
+#include "run/RunSession.h"
 #include "run/SetupManifest.h"
-#include "run/Unattended.h"
-#include "run/Uninstall.h"
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
@@ -26,8 +25,6 @@
 namespace app {
 
 using ui::DefaultDestination;
-using ui::Form1;
-using ui::Form3;
 using ui::TForm1;
 using ui::TForm3;
 
@@ -44,11 +41,32 @@ void RestrictDllSearchPath() {
   ::SetDllDirectoryA("");  // older systems: at least take the current directory out of the search
 }
 
+// The messages of a start: every one recorded in the log file (when there is one), and shown in a box
+// while someone is at the machine to close it.
+class StartMessages : public run::Messages {
+ public:
+  StartMessages(run::RunLog& log, bool quiet) : log_(log), quiet_(quiet) {}
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+
+  void Show(const std::string& text) override {
+    log_.Line(text);
+    if (!quiet_) tk::Application().ShowMessage(text);
+  }
+  bool Ask(const std::string& question) override {
+    log_.Line(question);
+    return tk::Application().AskYesNo(question);
+  }
+
+ private:
+  run::RunLog& log_;
+  bool quiet_;
+};
+
 // setup.ini as the checks before a run see it; nullopt when it cannot be read (the run reports that).
-std::optional<run::SetupManifest> ManifestForChecks() {
+std::optional<run::SetupManifest> ManifestForChecks(const std::string& sourceDir) {
   std::optional<run::SetupManifest> manifest;
   try {
-    manifest.emplace(SourceDir);
+    manifest.emplace(sourceDir);
   } catch (const std::exception&) {
   }
   return manifest;
@@ -56,69 +74,112 @@ std::optional<run::SetupManifest> ManifestForChecks() {
 
 // Why the /LOG file must not be written, "" when it may: it would overwrite a file of the distribution, or
 // one that a run into destination installs or removes (a shortcut among them).
-std::string LogFileProblem(const core::SetupSwitches& switches, const std::optional<run::SetupManifest>& manifest,
-                           const core::Destination& destination, const run::ShortcutFolders& folders) {
+std::string LogFileProblem(const std::string& sourceDir, const std::string& logPath,
+                           const std::optional<run::SetupManifest>& manifest, const core::Destination& destination,
+                           const run::ShortcutFolders& folders) {
   run::LogFileRules rules;
-  rules.sourceDir = SourceDir;
+  rules.sourceDir = sourceDir;
   rules.program = globals::ProgramPath();
   rules.manifest = manifest ? &*manifest : nullptr;
   if (destination.Ok()) rules.destination = destination.Path();
   rules.shortcuts = run::ShortcutFiles(folders);
-  return run::LogFileProblem(*switches.log, rules);
+  return run::LogFileProblem(logPath, rules);
 }
 
 run::ShortcutFolders FoldersFor(const core::SetupSwitches& switches) {
   return switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
 }
 
+run::RunKind KindFor(const core::SetupSwitches& switches) {
+  if (switches.uninstall) return run::RunKind::Uninstall;
+  return switches.update ? run::RunKind::Update : run::RunKind::Install;
+}
+
+// A command-line start's side of a run session: the run shown in the main window (/SILENT, an uninstall
+// started by a person) or only in the log file (/VERYSILENT), the tasks that /TASKS names.
+class CommandLineClient : public run::SessionClient {
+ public:
+  CommandLineClient(const core::SetupSwitches& switches, const std::string& typed, const std::string& sourceDir,
+                    StartMessages& messages, run::RunLog& log)
+      : switches_(switches), typed_(typed), sourceDir_(sourceDir), messages_(messages), log_(log) {}
+
+  // The main window, once the run is shown in one.
+  TForm1* Window() const { return Form1; }
+
+  std::string DestinationRefused(const core::Destination& destination, std::size_t maxLength) override {
+    return "Command line error: " + run::DestinationReason(destination, typed_, maxLength);
+  }
+
+  // An uninstall started by a person asks first; then nobody needs to answer anything.
+  bool Confirm(run::RunKind, const std::string& destination) override {
+    if (switches_.Unattended()) return true;
+    if (!messages_.Ask("Remove Tarnwick from " + destination +
+                       " ?\r\rThe files setup installed there and its shortcuts are removed; files you changed, "
+                       "and files and folders of your own, are kept.")) {
+      log_.Line("Nothing was removed.");
+      return false;
+    }
+    messages_.SetQuiet(true);
+    return true;
+  }
+
+  bool Perform(run::RunKind, const std::string& destination, const std::function<bool(run::RunSink&)>& run) override {
+    if (switches_.presence == core::Presence::VerySilent) return run(log_);
+    TForm1::Settings settings;
+    settings.sourceDir = sourceDir_;
+    Form1 = tk::Application().CreateForm<TForm1>(messages_, std::move(settings));
+    Form1->Show(SW_SHOWMAXIMIZED);
+    return Form1->ShowRun(destination, &log_, run);
+  }
+
+  bool Complete(run::SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) override {
+    return tasks.Run(switches_.TasksFor(mode == run::SetupMode::Update), destination);
+  }
+
+ private:
+  const core::SetupSwitches& switches_;
+  const std::string typed_;
+  const std::string& sourceDir_;
+  StartMessages& messages_;
+  run::RunLog& log_;
+  TForm1* Form1 = nullptr;
+};
+
 // A start that carries out the command line: an unattended install or update (/SILENT, /VERYSILENT), or
 // an uninstall (which asks first unless it is silent too). Nobody answers a box during the run: the exit
 // code and the log file tell the outcome, and every fault ends in a code and a line in the log.
-int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
+int CommandLineStart(const core::SwitchParse& parse, const std::string& sourceDir, StartMessages& messages,
+                     run::RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
-  tk::TApplication& app = tk::Application();
   // An uninstall started by a person asks its question and shows why it cannot start; then it is quiet.
-  const bool attended = !switches.Unattended();
-  app.quiet = !attended;
+  messages.SetQuiet(switches.Unattended());
 
   // setup.ini is looked at before anything is written: every path it names must fit below the
   // destination, and the log file must not overwrite one of its files. One that cannot be read is the
   // run's to report.
-  const std::optional<run::SetupManifest> manifest = ManifestForChecks();
-  std::size_t maxLength = core::kMaxFilePath;
-  try {
-    if (manifest) maxLength = manifest->Summarize().maxDestination;
-  } catch (const std::exception&) {
-    // A count that is no number: the run says so.
-  }
+  std::optional<run::SetupManifest> manifest = ManifestForChecks(sourceDir);
+  const run::RunKind kind = KindFor(switches);
   const std::string typed = switches.dir ? *switches.dir : DefaultDestination();
-  core::Destination destination = run::MakeDestination(typed).LimitedTo(maxLength);
-  // An uninstall removes its destination when it is left empty: never a drive's or a share's root.
-  if (switches.uninstall) destination = destination.NotRoot();
+  const core::Destination destination = run::MakeDestination(typed);
+  const core::Destination usable = run::UsableDestination(destination, kind, run::MaxDestinationOf(manifest));
   const run::ShortcutFolders folders = FoldersFor(switches);
 
   // A log file that would overwrite the manifest or a file the run installs or removes is refused before
   // it is opened: opening it would already destroy that file.
   if (switches.log) {
-    const std::string problem = LogFileProblem(switches, manifest, destination, folders);
+    const std::string problem = LogFileProblem(sourceDir, *switches.log, manifest, usable, folders);
     if (!problem.empty()) {
-      app.ShowMessage("Command line error: " + problem);
+      messages.Show("Command line error: " + problem);
       return core::kExitBadCommandLine;
     }
   }
-  // Taken before the log file is opened: a setup running with the same log file holds it open, and this
-  // start must still end as "another setup is running", which a deployment tool retries.
-  const run::SetupLock lock;
+  run::RunSession session(messages);
   // Without its log a failure could not be told: a log that cannot be written is a bad command line.
   if (switches.log && !log.Open(*switches.log)) {
-    return lock.Held() ? core::kExitBadCommandLine : core::kExitAlreadyRunning;
+    return session.MarkHeld() ? core::kExitBadCommandLine : core::kExitAlreadyRunning;
   }
-  app.onMessage = [&log](const std::string& text) { log.Line(text); };
-
-  const run::SetupMode mode = switches.update ? run::SetupMode::Update : run::SetupMode::Install;
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
-  log.SetRun(destination.Ok() ? destination.Path() : core::TrimBlanks(typed),
-             switches.uninstall ? "Uninstall" : run::ModeName(mode));
+  log.SetRun(usable.Ok() ? usable.Path() : core::TrimBlanks(typed), run::KindName(kind));
   const auto finish = [&log](int code) {
     log.Close(code);
     return code;
@@ -130,92 +191,66 @@ int CommandLineStart(const core::SwitchParse& parse, run::RunLog& log) {
     return finish(core::kExitOk);
   }
   if (!parse.error.empty()) {
-    app.ShowMessage("Command line error: " + parse.error);
+    messages.Show("Command line error: " + parse.error);
     return finish(core::kExitBadCommandLine);
-  }
-  if (!destination.Ok()) {
-    app.ShowMessage("Command line error: " + run::DestinationReason(destination, typed, maxLength));
-    return finish(core::kExitBadCommandLine);
-  }
-  if (!lock.Held()) {
-    app.ShowMessage(run::kAnotherSetupRunning);
-    return finish(core::kExitAlreadyRunning);
-  }
-  if (attended) {
-    if (!app.AskYesNo("Remove Tarnwick from " + destination.Path() +
-                      " ?\r\rThe files setup installed there and its shortcuts are removed; files you changed, "
-                      "and files and folders of your own, are kept.")) {
-      log.Line("Nothing was removed.");
-      return finish(core::kExitCancelled);
-    }
-    app.quiet = true;
   }
 
-  const run::TaskReport report = [&app](const std::string& message) { app.ShowMessage(message); };
-  const std::function<int(run::RunSink&)> runJob = [&](run::RunSink& sink) {
-    if (switches.uninstall) {
-      // The manifest the checks above were made on is the one the run carries out.
-      return run::RunUninstall(run::UninstallJob{SourceDir, destination.Path(), folders, manifest}, sink, report);
-    }
-    run::UnattendedJob job;
-    job.sourceDir = SourceDir;
-    job.destination = destination.Path();
-    job.mode = mode;
-    job.tasks = switches.TasksFor(mode == run::SetupMode::Update);
-    job.folders = folders;
-    job.manifest = manifest;
-    return run::RunUnattended(job, sink, report);
-  };
-  int code = core::kExitFailure;
-  try {
-    if (switches.presence == core::Presence::VerySilent) {
-      code = runJob(log);
-    } else {
-      Form1 = app.CreateForm<TForm1>();
-      Form1->sourceDir = SourceDir;
-      Form1->Show(SW_SHOWMAXIMIZED);
-      code = Form1->ShowRun(destination.Path(), log, runJob);
-      // The window shows the run's end before it goes: closing is posted, and the loop takes it.
-      Form1->Close();
-      app.Run();
-    }
-  } catch (const std::exception& e) {
-    report(e.what());
+  CommandLineClient client(switches, typed, sourceDir, messages, log);
+  run::SessionRequest request;
+  request.sourceDir = sourceDir;
+  request.destination = destination;
+  request.kind = kind;
+  request.folders = folders;
+  // The manifest the checks above were made on is the one the run carries out.
+  request.manifest = std::move(manifest);
+  const int code = session.Run(std::move(request), client).exitCode;
+  if (TForm1* Form1 = client.Window()) {
+    // The window shows the run's end before it goes: closing is posted, and the loop takes it.
+    Form1->Close();
+    tk::Application().Run();
   }
   return finish(code);
 }
 
 // A start with a person at the machine: the window, as it always was, with /DIR and /LOG if given.
-int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args, run::RunLog& log) {
+int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::string>& args,
+                     const std::string& sourceDir, StartMessages& messages, run::RunLog& log) {
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
+  const std::string typed = switches.dir ? *switches.dir : DefaultDestination();
+  const run::ShortcutFolders folders = FoldersFor(switches);
   if (switches.log) {
     // As in an unattended start, the log file must not overwrite a file of the distribution or of the
     // installation the window starts with; the window goes on without it.
-    const std::string problem =
-        LogFileProblem(switches, ManifestForChecks(),
-                       run::MakeDestination(switches.dir ? *switches.dir : DefaultDestination()), FoldersFor(switches));
+    const std::string problem = LogFileProblem(sourceDir, *switches.log, ManifestForChecks(sourceDir),
+                                               run::MakeDestination(typed), folders);
     if (!problem.empty()) {
-      app.ShowMessage("The log file is not written: " + problem + ".");
+      messages.Show("The log file is not written: " + problem + ".");
     } else if (const utils::SysResult opened = log.Open(*switches.log); !opened) {
-      app.ShowMessage("The log file " + core::PrintableText(*switches.log) + " cannot be written.\r" +
-                      utils::SysErrorText(opened.code));
+      messages.Show("The log file " + core::PrintableText(*switches.log) + " cannot be written.\r" +
+                    utils::SysErrorText(opened.code));
     }
   }
   // The header goes out with the first line: a run's destination and mode, or the field's if a box comes first.
   log.SetHeader(globals::ProgramPath(), globals::CommandLineText());
-  app.onMessage = [&log](const std::string& text) { log.Line(text); };
+  log.SetRun(core::WithTrailingBackslash(core::TrimBlanks(typed)), "Install");
 
   int exitCode = 0;
   try {
-    Form1 = app.CreateForm<TForm1>();
-    Form3 = app.CreateForm<TForm3>();
-    Form1->sourceDir = SourceDir;
-    Form1->keepOpen = core::IsTestSwitch(args);
-    if (log.IsOpen()) Form1->runLog = &log;
-    Form3->allUsers = switches.allUsers;
-    if (switches.dir) Form1->DirectoryEdit1.SetText(*switches.dir);
-    log.SetRun(core::WithTrailingBackslash(core::TrimBlanks(Form1->DirectoryEdit1.Text())), "Install");
+    TForm3* Form3 = nullptr;
+    TForm1::Settings settings;
+    settings.sourceDir = sourceDir;
+    settings.folders = folders;
+    settings.keepOpen = core::IsTestSwitch(args);
+    settings.destination = switches.dir;
+    if (log.IsOpen()) settings.runLog = &log;
+    // The completion dialog, made once and shown at the end of every clean run.
+    settings.finish = [&Form3](run::SetupMode mode, const std::string& destination,
+                               const run::CompletionTasks& tasks) {
+      return Form3->FinishSetup(mode, destination, tasks);
+    };
+    TForm1* Form1 = app.CreateForm<TForm1>(messages, std::move(settings));
+    Form3 = app.CreateForm<TForm3>(Form1);
     Form1->Show(SW_SHOWMAXIMIZED);
     app.Run();
   } catch (const std::exception& e) {
@@ -251,26 +286,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Outlives the windows, which write to it, and every message box, which it records.
     run::RunLog log;
     // No box in an unattended start, from the first moment: nobody would close it.
-    app.quiet = parse.switches.Unattended();
+    app::StartMessages messages(log, parse.switches.Unattended());
+    app.onException = [&messages](const std::string& text) { messages.Show(text); };
     try {
       // The windows' class as automation tools have always seen it.
       app.Initialize("TarnwickContainer");
       // A help box waits for a person: an unattended start has none to close it (CommandLineStart logs it).
       if (parse.switches.help && !parse.switches.Unattended()) {
-        app.ShowMessage(core::SwitchHelpText());
+        messages.Show(core::SwitchHelpText());
       } else if (parse.switches.Unattended() || parse.switches.uninstall) {
-        exitCode = app::CommandLineStart(parse, log);
+        exitCode = app::CommandLineStart(parse, app::SourceDir, messages, log);
       } else {
-        exitCode = app::InteractiveStart(parse, args, log);
+        exitCode = app::InteractiveStart(parse, args, app::SourceDir, messages, log);
       }
     } catch (const std::exception& e) {
       app.HandleException(e.what());
       exitCode = parse.switches.Unattended() || parse.switches.uninstall ? core::kExitFailure : 1;
     }
     app.DestroyForms();
-    app.onMessage = nullptr;
-    ui::Form1 = nullptr;
-    ui::Form3 = nullptr;
+    app.onException = nullptr;
     app::globals::Finalize();
   }
   return exitCode;

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -46,93 +45,59 @@ InstallRun::InstallRun(const std::string& sourceDir, const std::string& destinat
 
 InstallRun::~InstallRun() = default;
 
-std::size_t InstallRun::MaxDestinationLength() const {
-  if (!manifest_) throw std::logic_error("the install run has been carried out");
-  return manifest_->Summarize().maxDestination;
-}
-
 bool InstallRun::Execute(RunSink& sink) {
   if (!manifest_) throw std::logic_error("an install run is carried out once");
+  const std::string& destination = destination_;
+  DestinationFolders folders(destination);
+  const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
   bool clean = true;
-  {
-    core::StringByteSource bytes(manifest_->Bytes());
-    core::ManifestReader manifest(bytes);
-    const std::string& destination = destination_;
+  const auto outcome = [&](Outcome result) {
+    if (result == Outcome::Error) clean = false;
+    sink.ItemOutcome(result);
+  };
 
-    // A negative count would make an empty bar; the bar takes 32-bit ranges, so large counts work.
-    const std::int32_t count = manifest.ReadCount();
-    sink.ProgressMax(std::max<std::int32_t>(count, 0));
-    int counter = 0;
-    DestinationFolders folders(destination);
-    const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
-
-    RunItem item;
-    while (NextRunItem(manifest, sink, &item)) {
-      const core::ItemKind kind = item.kind;
-      const bool refused = item.refused;
-      const std::string& shown = item.shown;
-      if (kind == core::ItemKind::Directory) {
-        sink.ItemBegins("Create sub-dir \"" + destination + shown + "\" .. ");
-        const bool made = !refused && folders.Ensure(item.path);
-        if (!made) clean = false;
-        sink.ItemOutcome(made ? Outcome::Ok : Outcome::Error);
-        continue;
-      }
-
-      sink.ItemBegins("copying file " + shown + " .. ");
-      const std::string target = destination + item.path;
-      if (refused) {
-        sink.ItemOutcome(Outcome::Error);
-        clean = false;
-      } else {
-        // A top-level file's folder is the destination itself, made like any other.
-        const std::string folder = core::DirectoryPart(item.path);
-        const bool known = folders.Check(folder) == DestinationFolders::State::Ready;
-        // A folder that cannot be made shows up in the copy that follows; a link on the way stops it here.
-        const bool linked = !known && folders.Ensure(folder).code == kLinkOnTheWay;
-        // With checksums, only a listed file is copied, and its bytes must match.
-        const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(item.path) : nullptr;
-        const std::string* expected = listed ? &listed->digest : nullptr;
-        const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, pump, expected); };
-        utils::SysResult copied;
-        // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
-        // again (checked again from the destination down) as for a folder never seen, and copied to again.
-        const auto lost = [&] {
-          if (utils::DirExists(core::WithoutTrailingBackslashes(destination + folder))) return false;
-          folders.ForgetAll();
-          return static_cast<bool>(folders.Ensure(folder));
-        };
-        if (linked) {
-          sink.ItemOutcome(Outcome::Error);
-          clean = false;
-        } else if (mode_ == SetupMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
-          sink.ItemOutcome(Outcome::Skip);
-        } else if (checksums_ && !listed) {
-          sink.ItemOutcome(Outcome::Error);
-          sink.ItemBegins(kNotListedLine);
-          clean = false;
-        } else if ((copied = copy()) || (known && lost() && (copied = copy()))) {
-          sink.ItemOutcome(Outcome::Ok);
-        } else {
-          sink.ItemOutcome(Outcome::Error);
-          if (copied.code == ERROR_CRC) sink.ItemBegins(kChecksumDiffersLine);
-          clean = false;
-        }
-      }
-      sink.Progress(++counter);
+  const bool complete = manifest_->ForEachItem(sink, [&](const RunItem& item) {
+    if (item.kind == core::ItemKind::Directory) {
+      sink.ItemBegins("Create sub-dir \"" + destination + item.shown + "\" .. ");
+      outcome(!item.refused && folders.Ensure(item.path) ? Outcome::Ok : Outcome::Error);
+      return;
     }
-
-    // The manifest ended before the items its count announces: a cut download, LF-only line ends or an
-    // early Ctrl+Z. What is installed is incomplete.
-    if (counter < count) {
-      sink.ItemBegins(ManifestShortLine(count, counter));
-      sink.ItemOutcome(Outcome::Error);
-      clean = false;
+    sink.ItemBegins("copying file " + item.shown + " .. ");
+    if (item.refused) return outcome(Outcome::Error);
+    const std::string target = destination + item.path;
+    // A top-level file's folder is the destination itself, made like any other.
+    const std::string folder = core::DirectoryPart(item.path);
+    const bool known = folders.Check(folder) == DestinationFolders::State::Ready;
+    // A folder that cannot be made shows up in the copy that follows; a link on the way stops it here.
+    if (!known && folders.Ensure(folder).code == kLinkOnTheWay) return outcome(Outcome::Error);
+    if (mode_ == SetupMode::Update && item.kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
+      return outcome(Outcome::Skip);
     }
-  }
+    // With checksums, only a listed file is copied, and its bytes must match.
+    const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(item.path) : nullptr;
+    if (checksums_ && !listed) {
+      outcome(Outcome::Error);
+      sink.ItemBegins(kNotListedLine);
+      return;
+    }
+    const std::string* expected = listed ? &listed->digest : nullptr;
+    const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, pump, expected); };
+    // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
+    // again (checked again from the destination down) as for a folder never seen, and copied to again.
+    const auto lost = [&] {
+      if (utils::DirExists(core::WithoutTrailingBackslashes(destination + folder))) return false;
+      folders.ForgetAll();
+      return static_cast<bool>(folders.Ensure(folder));
+    };
+    utils::SysResult copied;
+    if ((copied = copy()) || (known && lost() && (copied = copy()))) return outcome(Outcome::Ok);
+    outcome(Outcome::Error);
+    if (copied.code == ERROR_CRC) sink.ItemBegins(kChecksumDiffersLine);
+  });
+
   manifest_.reset();  // closed before "Done", so that the log's last line means the run let go of it
   sink.ItemBegins("Done");
-  return clean;
+  return clean && complete;
 }
 
 }  // namespace run

@@ -16,9 +16,6 @@ namespace run {
 
 enum class SetupMode { Install = 0, Update = 1 };
 
-// The mode as the log file names it.
-inline const char* ModeName(SetupMode mode) { return mode == SetupMode::Update ? "Update" : "Install"; }
-
 // The warning after a run with errors; \r puts "See log" on a line of its own.
 inline constexpr const char* kSetupErrorsWarning = "Warning : during setup was some errors !\rSee log";
 // Why a destination cannot be used; a run needs a full path (core::IsAbsoluteDestination).
@@ -57,11 +54,6 @@ class InstallRun {
 
   // The destination as the run uses it: ending with a backslash.
   const std::string& Destination() const { return destination_; }
-
-  // The longest destination (with its backslash) below which every item of the manifest fits the
-  // system's path limits; a longer one would make some folders and then fail. Throws core::ManifestError
-  // when the count is not a number. Asked before Execute.
-  std::size_t MaxDestinationLength() const;
 
   // Creates the listed directories and copies the listed files, reporting each item to sink, and ends
   // with the line "Done". Nothing is written, made or replaced through a link below the destination: such

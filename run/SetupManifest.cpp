@@ -35,17 +35,6 @@ std::optional<RunItem> ItemOfLine(const std::string& line) {
   return item;
 }
 
-bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item) {
-  while (!manifest.AtEnd()) {
-    sink.LetMessagesThrough();
-    if (auto next = ItemOfLine(manifest.ReadLine())) {
-      *item = std::move(*next);
-      return true;
-    }
-  }
-  return false;
-}
-
 std::string ManifestShortLine(std::int32_t count, int found) {
   return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
          std::to_string(found) + " .. ";
@@ -90,6 +79,26 @@ bool SetupManifest::Names(const std::string& relativePath) const {
     const auto item = ItemOfLine(reader.ReadLine());
     if (item && !item->refused && Comparable(item->path) == wanted) return true;
   }
+  return false;
+}
+
+bool SetupManifest::ForEachItem(RunSink& sink, const std::function<void(const RunItem& item)>& action) const {
+  core::StringByteSource source(bytes_);
+  core::ManifestReader reader(source);
+  // A negative count would make an empty bar; the bar takes 32-bit ranges, so large counts work.
+  const std::int32_t count = reader.ReadCount();
+  sink.ProgressMax(std::max<std::int32_t>(count, 0));
+  int files = 0;
+  while (!reader.AtEnd()) {
+    sink.LetMessagesThrough();
+    const auto item = ItemOfLine(reader.ReadLine());
+    if (!item) continue;
+    action(*item);
+    if (item->kind != core::ItemKind::Directory) sink.Progress(++files);
+  }
+  if (files >= count) return true;
+  sink.ItemBegins(ManifestShortLine(count, files));
+  sink.ItemOutcome(Outcome::Error);
   return false;
 }
 

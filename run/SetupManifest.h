@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,10 +22,6 @@ struct RunItem {
 
 // The item a manifest line names; nullopt for empty lines, comments and notes.
 std::optional<RunItem> ItemOfLine(const std::string& line);
-
-// The next line of the manifest that names a directory or a file, skipping empty lines and comments; false
-// at the end. The sink lets messages through once per line read.
-bool NextRunItem(core::ManifestReader& manifest, RunSink& sink, RunItem* item);
 
 // The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
 // files, found 0 .. "), to which "Error" is appended.
@@ -54,6 +51,13 @@ class SetupManifest {
   // True when an item that is not refused names this path relative to the folder it is joined to (any
   // case; '/' taken as '\'; a folder with or without its trailing backslash).
   bool Names(const std::string& relativePath) const;
+
+  // The one pass a run makes over the items, whatever it does with each: sets the bar to the count (never
+  // negative), hands every directory and file item to action in order (letting messages through once per
+  // line read), moves the bar after each file item, and, when fewer file items came than the count
+  // announces (a cut download, LF-only line ends, an early Ctrl+Z), ends with the short-manifest line and
+  // "Error". True when the count was met. Throws core::ManifestError when the count is not a number.
+  bool ForEachItem(RunSink& sink, const std::function<void(const RunItem& item)>& action) const;
 
  private:
   std::string bytes_;

@@ -35,14 +35,14 @@ const char kNoProgramsFolder[] =
 
 std::string ErrorMessage(DWORD code) { return "Error : " + utils::SysErrorText(code); }
 
-bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, const TaskReport& report) {
+bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, Messages& messages) {
   const utils::SysResult made =
       utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
-  if (!made) report(ErrorMessage(made.code));
+  if (!made) messages.Show(ErrorMessage(made.code));
   return made.Ok();
 }
 
-bool MakeProgramGroup(const std::string& destination, const std::string& programs, const TaskReport& report) {
+bool MakeProgramGroup(const std::string& destination, const std::string& programs, Messages& messages) {
   const std::string group = programs + kGroupFolder + "\\";
   // A group folder that cannot be made shows up as the first shortcut's error.
   static_cast<void>(utils::MakeDirPath(group));
@@ -53,7 +53,7 @@ bool MakeProgramGroup(const std::string& destination, const std::string& program
                                                         destination, "", shortcut.description);
     if (first && !made) first = made;
   }
-  if (!first) report(ErrorMessage(first.code));
+  if (!first) messages.Show(ErrorMessage(first.code));
   return first.Ok();
 }
 
@@ -63,8 +63,7 @@ StartConditions CurrentStartConditions() {
   return StartConditions{utils::ProcessElevation(), utils::ShellDesktopRunning()};
 }
 
-bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
-                           const TaskReport& report) {
+bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions, Messages& messages) {
   const std::string program = destination + kProgramFile;
   if (core::ChooseStartRoute(conditions.elevation, conditions.shellDesktop) == core::StartRoute::DesktopShell) {
     const utils::SysValue<utils::ShellStart> start =
@@ -73,7 +72,7 @@ bool StartInstalledProgram(const std::string& destination, const StartConditions
       case utils::ShellStart::Started:
         return true;
       case utils::ShellStart::Failed:
-        report(ErrorMessage(start.code));
+        messages.Show(ErrorMessage(start.code));
         return false;
       case utils::ShellStart::NoDesktop:
         break;  // a shell without the desktop's automation: better elevated than not at all
@@ -81,7 +80,7 @@ bool StartInstalledProgram(const std::string& destination, const StartConditions
   }
   // Quoted, so that blanks in the destination cannot split the program's path.
   const utils::SysResult started = utils::RunProgram("\"" + program + "\"", destination, false, SW_SHOWNORMAL);
-  if (!started) report(ErrorMessage(started.code));
+  if (!started) messages.Show(ErrorMessage(started.code));
   return started.Ok();
 }
 
@@ -106,15 +105,14 @@ ShortcutFolders AllUsersShortcutFolders() {
   return ShortcutFolders{utils::GetCommonDesktopDir(), utils::GetCommonProgramsDir()};
 }
 
-bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
-              const TaskReport& report) {
+bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages) {
   bool ok = true;
   std::string missingFolders;
   if (tasks & core::kTaskDesktopIcon) {
     if (folders.desktop.empty()) {
       missingFolders = kNoDesktopFolder;
     } else {
-      ok = MakeDesktopShortcut(destination, folders.desktop, report) && ok;
+      ok = MakeDesktopShortcut(destination, folders.desktop, messages) && ok;
     }
   }
   if (tasks & core::kTaskProgramGroup) {
@@ -122,14 +120,14 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
       if (!missingFolders.empty()) missingFolders += "\r\n";
       missingFolders += kNoProgramsFolder;
     } else {
-      ok = MakeProgramGroup(destination, folders.programs, report) && ok;
+      ok = MakeProgramGroup(destination, folders.programs, messages) && ok;
     }
   }
   if (!missingFolders.empty()) {
-    report(missingFolders);
+    messages.Show(missingFolders);
     ok = false;
   }
-  if (tasks & core::kTaskRunProgram) ok = StartInstalledProgram(destination, CurrentStartConditions(), report) && ok;
+  if (tasks & core::kTaskRunProgram) ok = StartInstalledProgram(destination, CurrentStartConditions(), messages) && ok;
   return ok;
 }
 

@@ -1,11 +1,11 @@
 // What follows a clean run: the desktop shortcut, the program group and starting the installed program.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/ProgramStart.h"
+#include "run/Messages.h"
 
 namespace run {
 
@@ -28,17 +28,29 @@ ShortcutFolders AllUsersShortcutFolders();
 std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders);
 std::string ProgramGroupFolder(const ShortcutFolders& folders);
 
-// Receives what went wrong, in the words a message box would show ("Error : " and the system's text).
-using TaskReport = std::function<void(const std::string& message)>;
-
 // Carries out the tasks for the installation in destination (ending with a backslash), in this order: the
 // desktop shortcut, the program group, then starting the program. A folder the system does not name, a
-// shortcut that cannot be saved and a failed start are each reported and the other tasks still run; the
+// shortcut that cannot be saved and a failed start are each told to messages ("Error : " and the system's
+// text) and the other tasks still run; the
 // missing folders are reported together after the shortcuts. True when every task succeeded. Needs COM on
 // the calling thread; throws ShellLinkError when shortcuts cannot be made at all (the tasks after it are
 // left out).
-bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders,
-              const TaskReport& report);
+bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages);
+
+// The completion tasks of a clean run, for whoever chooses them (the dialog's boxes, /TASKS) to carry out:
+// the shortcut folders of the run and where its messages go.
+class CompletionTasks {
+ public:
+  CompletionTasks(const ShortcutFolders& folders, Messages& messages) : folders_(folders), messages_(messages) {}
+  // RunTasks for the installation in destination (ending with a backslash).
+  bool Run(TaskSet tasks, const std::string& destination) const {
+    return RunTasks(tasks, destination, folders_, messages_);
+  }
+
+ private:
+  const ShortcutFolders& folders_;
+  Messages& messages_;
+};
 
 // What decides how the program is started (core::ChooseStartRoute): the installer's token, and whether a
 // shell runs the desktop.
@@ -50,9 +62,8 @@ StartConditions CurrentStartConditions();
 
 // Starts tarnwick.exe in destination (ending with a backslash), shown normally with destination as its
 // working directory: through the shell's desktop when the conditions call for it and the desktop answers,
-// else by the installer itself. A failure is reported ("Error : " and the system's text); true when it
-// started. Needs COM on the calling thread.
-bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions,
-                           const TaskReport& report);
+// else by the installer itself. A failure is told to messages ("Error : " and the system's text); true
+// when it started. Needs COM on the calling thread.
+bool StartInstalledProgram(const std::string& destination, const StartConditions& conditions, Messages& messages);
 
 }  // namespace run

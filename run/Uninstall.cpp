@@ -4,12 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <exception>
 #include <unordered_set>
 #include <vector>
 
 #include "core/PathText.h"
-#include "core/SetupCodes.h"
 #include "run/DestinationFolders.h"
 #include "utils/Files.h"
 #include "utils/Shell.h"
@@ -118,19 +116,15 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   // The whole manifest is looked at before anything is touched: a count that is no number stops the run
   // here, and a manifest shorter than its count (cut short in copying) removes nothing at all.
   const ManifestSummary summary = manifest_->Summarize();
-  const std::int32_t count = summary.count;
-  sink.ProgressMax(std::max<std::int32_t>(count, 0));
-  if (summary.fileItems < count) {
-    sink.ItemBegins(ManifestShortLine(count, summary.fileItems));
+  if (summary.fileItems < summary.count) {
+    sink.ProgressMax(summary.count);
+    sink.ItemBegins(ManifestShortLine(summary.count, summary.fileItems));
     outcome(Removal::Failed);
     sink.ItemBegins("Nothing was removed.");
     manifest_.reset();
     sink.ItemBegins("Done");
     return false;
   }
-  core::StringByteSource bytes(manifest_->Bytes());
-  core::ManifestReader manifest(bytes);
-  manifest.ReadCount();
 
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.LetMessagesThrough();
@@ -155,23 +149,17 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   DestinationFolders checked(destination);
   FolderList made;
   std::vector<std::string> refusedFolders;
-  int counter = 0;
-  RunItem item;
-  while (NextRunItem(manifest, sink, &item)) {
+  manifest_->ForEachItem(sink, [&](const RunItem& item) {
     if (item.kind == core::ItemKind::Directory) {
       if (item.refused) {
         refusedFolders.push_back(item.shown);
       } else {
         made.AddWithParents(item.path);
       }
-      continue;
+      return;
     }
     sink.ItemBegins("Remove file " + item.shown + " .. ");
-    if (item.refused) {
-      outcome(Removal::Failed);
-      sink.Progress(++counter);
-      continue;
-    }
+    if (item.refused) return outcome(Removal::Failed);
     made.AddWithParents(core::DirectoryPart(item.path));
     const std::string file = destination + item.path;
     const DestinationFolders::State folder = checked.Check(core::DirectoryPart(item.path));
@@ -186,8 +174,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     } else {
       outcome(utils::RemoveNamedFile(file).value);
     }
-    sink.Progress(++counter);
-  }
+  });
   manifest_.reset();
 
   for (const std::string& shown : refusedFolders) {
@@ -216,16 +203,6 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   }
   sink.ItemBegins("Done");
   return clean;
-}
-
-int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& report) {
-  try {
-    UninstallRun run(job.sourceDir, job.destination, job.manifest);
-    return run.Execute(sink, job.folders) ? core::kExitOk : core::kExitFailure;
-  } catch (const std::exception& e) {
-    report(e.what());
-    return core::kExitFailure;
-  }
 }
 
 }  // namespace run

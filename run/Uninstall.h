@@ -45,16 +45,4 @@ class UninstallRun {
   std::unique_ptr<SetupManifest> manifest_;
 };
 
-struct UninstallJob {
-  std::string sourceDir;    // ending with a backslash
-  std::string destination;  // a full path
-  ShortcutFolders folders;
-  std::optional<SetupManifest> manifest;  // as the start read it; none: the run reads it
-};
-
-// Carries out the job for a start with nobody to answer a box: the run's lines go to sink, what would
-// have been a box (a manifest that cannot be read) to report. Returns core::kExitOk when nothing ended in
-// "Error", core::kExitFailure otherwise.
-int RunUninstall(const UninstallJob& job, RunSink& sink, const TaskReport& report);
-
 }  // namespace run

@@ -72,7 +72,13 @@ void TApplication::RunModalLoop(const std::function<bool()>& done) {
   }
 }
 
-void TApplication::HandleException(const std::string& text) { ShowMessage(text); }
+void TApplication::HandleException(const std::string& text) {
+  if (onException) {
+    onException(text);
+  } else {
+    ShowMessage(text);
+  }
+}
 
 HWND TApplication::BoxOwner() const {
   const HWND active = ::GetActiveWindow();
@@ -80,13 +86,10 @@ HWND TApplication::BoxOwner() const {
 }
 
 bool TApplication::AskYesNo(const std::string& text) {
-  if (onMessage) onMessage(text);
   return ::MessageBoxA(BoxOwner(), text.c_str(), title_.c_str(), MB_YESNO) == IDYES;
 }
 
 void TApplication::ShowMessage(const std::string& text) {
-  if (onMessage) onMessage(text);
-  if (quiet) return;
   ::MessageBoxA(BoxOwner(), text.c_str(), title_.c_str(), MB_OK);
 }
 

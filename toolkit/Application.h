@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -23,11 +24,11 @@ class TApplication {
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title) { title_ = title; }
 
-  // Creates a form that lives until DestroyForms; the first one created is the main form, whose closing
-  // ends Run.
-  template <typename F>
-  F* CreateForm() {
-    auto form = std::make_unique<F>();
+  // Creates a form from args that lives until DestroyForms; the first one created is the main form, the
+  // owner of message boxes that no active window owns.
+  template <typename F, typename... Args>
+  F* CreateForm(Args&&... args) {
+    auto form = std::make_unique<F>(std::forward<Args>(args)...);
     F* raw = form.get();
     if (!mainForm_) mainForm_ = raw;
     forms_.push_back(std::move(form));
@@ -36,7 +37,7 @@ class TApplication {
   Form* MainForm() const { return mainForm_; }
   void DestroyForms();
 
-  // Runs the message loop until the main form closes.
+  // Runs the message loop until a form that ends the program closes.
   void Run();
   // Handles every message already waiting, then returns (a quit request is kept for the main loop).
   void ProcessMessages();
@@ -44,20 +45,16 @@ class TApplication {
   void RunModalLoop(const std::function<bool()>& done);
   bool Terminated() const { return terminated_; }
 
-  // The top-level report of an error that escaped an event handler: its text in a plain message box.
+  // The top-level report of an error that escaped an event handler: onException's, else a plain message box.
   void HandleException(const std::string& text);
+  // The program's own report of such errors (its log file, no box when nobody is at the machine).
+  std::function<void(const std::string& text)> onException;
 
   // A plain message box: the text, an OK button, no icon, the application's title as caption.
   void ShowMessage(const std::string& text);
 
-  // A question with Yes and No (no icon, the application's title as caption); true for Yes. The question is
-  // told to onMessage like any box.
+  // A question with Yes and No (no icon, the application's title as caption); true for Yes.
   bool AskYesNo(const std::string& text);
-
-  // Told the text of every message box (top-level reports too) before it shows: the log file keeps them.
-  std::function<void(const std::string& text)> onMessage;
-  // With nobody at the machine no box may wait for a click: the texts go to onMessage only.
-  bool quiet = false;
 
  private:
   void Dispatch(MSG& msg);

@@ -21,6 +21,7 @@ BOOL CALLBACK SendToWindow(HWND window, LPARAM message) {
 void Form::Create(const CreateArgs& args) {
   font_ = Font(args.font);
   centred_ = args.centred;
+  endsProgram_ = args.endsProgram;
   SetDefaultFont(font_.Get());
   RECT outer = ScaledRect(args.bounds);
   if (args.clientSize) ::AdjustWindowRectEx(&outer, args.style, FALSE, args.exStyle);
@@ -100,14 +101,14 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         modalResult_ = mrCancel;
         return 0;
       }
-      if (this == Application().MainForm()) {
+      if (endsProgram_) {
         ::DestroyWindow(Handle());
       } else {
         ::ShowWindow(Handle(), SW_HIDE);
       }
       return 0;
     case WM_DESTROY:
-      if (this == Application().MainForm()) ::PostQuitMessage(0);
+      if (endsProgram_) ::PostQuitMessage(0);
       break;
     case WM_ACTIVATE:
       // Keep the keyboard focus where the user left it when the window is deactivated and reactivated.

@@ -24,6 +24,7 @@ class Form : public Container {
     bool centred = false;
     HICON icon = nullptr;
     Font::Spec font;              // the font of the controls created in it
+    bool endsProgram = false;     // closing it destroys it and ends the message loop (else it is hidden)
   };
   // Subclasses build the form and its controls in their constructor, this first.
   void Create(const CreateArgs& args);
@@ -52,6 +53,7 @@ class Form : public Container {
 
   Font font_;
   bool centred_ = false;
+  bool endsProgram_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;
   int defaultId_ = 0;

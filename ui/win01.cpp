@@ -6,20 +6,13 @@
 #include "platform/Registry.h"
 #include "resources/resource.h"
 #include "run/PathGuards.h"
-#include "run/SetupLock.h"
 #include "toolkit/Application.h"
-#include "ui/win03.h"
 
 namespace ui {
 
-using run::InstallRun;
-using run::kAnotherSetupRunning;
-using run::kSetupErrorsWarning;
-using run::SetupLock;
+using run::RunKind;
 using run::SetupMode;
 using run::SinkPair;
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -77,13 +70,14 @@ std::string DefaultDestination() {
   return kDefaultDestination;
 }
 
-TForm1::TForm1() {
+TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages), settings_(std::move(settings)) {
   tk::Form::CreateArgs form;
   form.text = "Tarnwick Setup";
   form.bounds = tk::Bounds{0, 28, 808, 580};
   // Minimise only and no system menu: the window is left through Exit or at the end of a clean run.
   form.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
   form.icon = ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP));
+  form.endsProgram = true;
   Create(form);
 
   // Fills the client area above the bottom panel, behind every label.
@@ -238,7 +232,9 @@ TForm1::TForm1() {
   FormCreate();
 }
 
-void TForm1::FormCreate() { DirectoryEdit1.SetText(DefaultDestination()); }
+void TForm1::FormCreate() {
+  DirectoryEdit1.SetText(settings_.destination ? *settings_.destination : DefaultDestination());
+}
 
 void TForm1::InstallBtnClick() { DoSetup(SetupMode::Install); }
 
@@ -250,59 +246,51 @@ bool TForm1::DoSetup(SetupMode mode) {
   // The run lets the window's messages through, and a click sent straight to a disabled button still
   // reaches its handler: a second run inside the first would clear the log and copy over the first.
   if (running_) return false;
-  // A relative path would be taken from the current folder (the distribution itself), and "..", wildcards
-  // or a line break would name another folder than the field shows.
-  const core::Destination destination = run::MakeDestination(DirectoryEdit1.Text());
-  if (!destination.Ok()) {
-    tk::Application().ShowMessage(run::DestinationMessage(destination, 0));
-    return false;
-  }
-  const SetupLock lock;
-  if (!lock.Held()) {
-    tk::Application().ShowMessage(kAnotherSetupRunning);
-    return false;
-  }
-
-  bool clean = false;
-  {
-    // The window has no close box: a run stopped by an error must not leave the user without a working
-    // button.
-    const core::ScopeExit endRun([this] { EndRun(); });
-    BeginRun();
-    InstallRun run(sourceDir, destination.Path(), mode);
-    // Too long for the manifest's paths, it would make some folders and then fail.
-    const std::size_t maxLength = run.MaxDestinationLength();
-    if (const core::Destination limited = destination.LimitedTo(maxLength); !limited.Ok()) {
-      tk::Application().ShowMessage(run::DestinationMessage(limited, maxLength));
-      return false;
-    }
-    // The field shows the destination as the run uses it, with its backslash, from now on.
-    if (DirectoryEdit1.Text() != run.Destination()) DirectoryEdit1.SetText(run.Destination());
-    if (runLog) {
-      runLog->SetRun(run.Destination(), run::ModeName(mode));
-      SinkPair both(*this, *runLog);
-      clean = run.Execute(both);
-    } else {
-      clean = run.Execute(*this);
-    }
-  }
-  if (!clean) {
-    tk::Application().ShowMessage(kSetupErrorsWarning);
+  run::RunSession session(messages_);
+  run::SessionRequest request;
+  request.sourceDir = settings_.sourceDir;
+  request.destination = run::MakeDestination(DirectoryEdit1.Text());
+  request.kind = mode == SetupMode::Update ? RunKind::Update : RunKind::Install;
+  request.folders = settings_.folders;
+  const run::SessionEnd end = session.Run(std::move(request), *this);
+  if (!end.ran) return false;
+  if (!end.clean) {
+    // After the warning: the log says what went wrong.
     Memo1.SetFocus();
     return false;
   }
-  Form3->FinishSetup(mode, DirectoryEdit1.Text());
   // "/t" keeps the window open after a clean run, so that a tester can look at it and run again.
-  if (!keepOpen) Close();
+  if (!settings_.keepOpen) Close();
   return true;
 }
 
-int TForm1::ShowRun(const std::string& destination, RunSink& log, const std::function<int(RunSink&)>& run) {
-  DirectoryEdit1.SetText(destination);
+bool TForm1::ShowRun(const std::string& destination, run::RunSink* log,
+                     const std::function<bool(run::RunSink&)>& run) {
+  // The field shows the destination as the run uses it, with its backslash, from now on.
+  if (DirectoryEdit1.Text() != destination) DirectoryEdit1.SetText(destination);
+  // The window has no close box: a run stopped by an error must not leave the user without a working button.
   const core::ScopeExit endRun([this] { EndRun(); });
   BeginRun();
-  SinkPair both(*this, log);
+  if (!log) return run(*this);
+  SinkPair both(*this, *log);
   return run(both);
+}
+
+// ---- What a run session asks of the window
+
+std::string TForm1::DestinationRefused(const core::Destination& destination, std::size_t maxLength) {
+  return run::DestinationMessage(destination, maxLength);
+}
+
+bool TForm1::Confirm(RunKind, const std::string&) { return true; }  // the click was the question
+
+bool TForm1::Perform(RunKind kind, const std::string& destination, const std::function<bool(run::RunSink&)>& run) {
+  if (settings_.runLog) settings_.runLog->SetRun(destination, run::KindName(kind));
+  return ShowRun(destination, settings_.runLog, run);
+}
+
+bool TForm1::Complete(SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) {
+  return settings_.finish ? settings_.finish(mode, destination, tasks) : true;
 }
 
 // ---- The run's controls and what it reports

@@ -3,10 +3,14 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "run/InstallRun.h"
+#include "run/Messages.h"
 #include "run/RunLog.h"
+#include "run/RunSession.h"
+#include "run/Tasks.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
@@ -19,23 +23,32 @@ namespace ui {
 // default "C:\Program Files\Tarnwick".
 std::string DefaultDestination();
 
-class TForm1 : public tk::Form, private run::RunSink {
+class TForm1 : public tk::Form, private run::RunSink, private run::SessionClient {
  public:
-  TForm1();
+  // The completion after a clean run: shows the dialog and carries out what it chooses (TForm3::FinishSetup).
+  using Finish = std::function<bool(run::SetupMode mode, const std::string& destination,
+                                    const run::CompletionTasks& tasks)>;
 
-  // Set by the program's start before the window is used.
-  std::string sourceDir;      // where setup.ini and the files come from, ending with a backslash
-  bool keepOpen = false;      // stay open after a clean run (the tester's "/t")
-  run::RunLog* runLog = nullptr;  // the log file, when one was asked for
+  // What the window's runs take from the program's start.
+  struct Settings {
+    std::string sourceDir;           // where setup.ini and the files come from, ending with a backslash
+    run::ShortcutFolders folders;    // where the completion tasks put their shortcuts
+    std::optional<std::string> destination;  // the field's first text (/DIR); none: the last run's folder
+    bool keepOpen = false;           // stay open after a clean run (the tester's "/t")
+    run::RunLog* runLog = nullptr;   // the log file, when one was asked for
+    Finish finish;                   // none: nothing follows a clean run
+  };
 
-  // Runs the manifest in the given mode; true when every item succeeded. Called during a run (from a
-  // message let through by it) it does nothing and returns false.
+  // The window's messages (boxes, their log lines) go to messages. Closing the window ends the program.
+  TForm1(run::Messages& messages, Settings settings);
+
+  // Runs the manifest in the given mode through a run session; true when every item succeeded. Called
+  // during a run (from a message let through by it) it does nothing and returns false.
   bool DoSetup(run::SetupMode mode);
 
-  // Shows a run that nobody steers (an unattended install, an uninstall): destination in its field, the
-  // controls disabled, the log and the bar fed by what run reports (and log, the log file, too). Returns
-  // run's result, the exit code.
-  int ShowRun(const std::string& destination, run::RunSink& log, const std::function<int(run::RunSink&)>& run);
+  // Shows a run in the window: destination in its field, the controls disabled, the log and the bar fed
+  // by what run reports (and log, when given, too). Returns run's result.
+  bool ShowRun(const std::string& destination, run::RunSink* log, const std::function<bool(run::RunSink&)>& run);
 
   // Controls, in the window's child order. The gradient comes first: it paints behind everything else.
   TGradient Gradient1;
@@ -68,6 +81,13 @@ class TForm1 : public tk::Form, private run::RunSink {
   void BeginRun();
   void EndRun();
 
+  // What a run session asks of the window.
+  std::string DestinationRefused(const core::Destination& destination, std::size_t maxLength) override;
+  bool Confirm(run::RunKind kind, const std::string& destination) override;
+  bool Perform(run::RunKind kind, const std::string& destination,
+            const std::function<bool(run::RunSink&)>& run) override;
+  bool Complete(run::SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) override;
+
   // What the install run reports, shown in the log and the bar.
   void ItemBegins(const std::string& line) override;
   void ItemOutcome(run::Outcome outcome) override;
@@ -75,10 +95,10 @@ class TForm1 : public tk::Form, private run::RunSink {
   void Progress(int position) override;
   void LetMessagesThrough() override;
 
+  run::Messages& messages_;
+  const Settings settings_;
   bool running_ = false;
   DWORD lastLook_ = 0;
 };
-
-extern TForm1* Form1;
 
 }  // namespace ui

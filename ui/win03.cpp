@@ -1,24 +1,17 @@
 // The completion dialog shown after a clean run: desktop shortcut, program group, start the program.
 #include "ui/win03.h"
 
-#include "core/PathText.h"
 #include "core/SetupCodes.h"
 #include "resources/resource.h"
-#include "toolkit/Application.h"
 
 namespace ui {
 
-using run::AllUsersShortcutFolders;
-using run::RunTasks;
 using run::SetupMode;
 using run::TaskSet;
-using run::UserShortcutFolders;
 
-TForm3* Form3 = nullptr;
-
-TForm3::TForm3() {
+TForm3::TForm3(tk::Container* owner) {
   tk::Form::CreateArgs form;
-  form.parent = tk::Application().MainForm();
+  form.parent = owner;
   form.text = "Setup complete";
   form.bounds = tk::Bounds{0, 0, 386, 200};
   form.clientSize = true;
@@ -70,20 +63,19 @@ TForm3::TForm3() {
 
 void TForm3::ExitBtnClick() { SetModalResult(mrOk); }
 
-void TForm3::FinishSetup(SetupMode mode, const std::string& destination) {
+bool TForm3::FinishSetup(SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) {
   CheckBox1.SetChecked(mode == SetupMode::Install);
-  DestPath = core::WithTrailingBackslash(destination);
+  DestPath = destination;  // the run's, with its backslash
   CheckBox2.SetChecked(CheckBox1.Checked());
 
   // Finish and the close box both end here; the boxes count either way.
   ShowModal();
 
-  TaskSet tasks = 0;
-  if (CheckBox1.Checked()) tasks |= core::kTaskDesktopIcon;
-  if (CheckBox2.Checked()) tasks |= core::kTaskProgramGroup;
-  if (CheckBox3.Checked()) tasks |= core::kTaskRunProgram;
-  RunTasks(tasks, DestPath, allUsers ? AllUsersShortcutFolders() : UserShortcutFolders(),
-           [](const std::string& message) { tk::Application().ShowMessage(message); });
+  TaskSet chosen = 0;
+  if (CheckBox1.Checked()) chosen |= core::kTaskDesktopIcon;
+  if (CheckBox2.Checked()) chosen |= core::kTaskProgramGroup;
+  if (CheckBox3.Checked()) chosen |= core::kTaskRunProgram;
+  return tasks.Run(chosen, DestPath);
 }
 
 }  // namespace ui

@@ -13,15 +13,16 @@ namespace ui {
 
 class TForm3 : public tk::Form {
  public:
-  TForm3();
+  // owner: the main window, which the dialog stays above and disables while it is shown.
+  explicit TForm3(tk::Container* owner);
 
-  // Shows the dialog modally for a run that has just ended cleanly, then makes the shortcuts and starts
-  // the program as the boxes say. Install mode checks both shortcut boxes, Update mode clears them; "Run
-  // Tarnwick now" keeps its state from the last showing. A folder the system does not name, a shortcut
-  // that cannot be saved and a failed start are each reported in a message box, and the other actions
-  // still run. Throws ShellLinkError when shortcuts cannot be made at all (the actions after it are
-  // left out).
-  void FinishSetup(run::SetupMode mode, const std::string& destination);
+  // Shows the dialog modally for a run into destination (ending with a backslash) that has just ended
+  // cleanly, then makes the shortcuts and starts the program as the boxes say, through tasks. Install mode
+  // checks both shortcut boxes, Update mode clears them; "Run Tarnwick now" keeps its state from the last
+  // showing. A folder the system does not name, a shortcut that cannot be saved and a failed start are
+  // each told to the run's messages, and the other actions still run; true when every one succeeded. Throws ShellLinkError when shortcuts cannot
+  // be made at all (the actions after it are left out).
+  bool FinishSetup(run::SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks);
 
   // Controls, in tab order after the graphic ones.
   tk::Image Image1;
@@ -34,13 +35,8 @@ class TForm3 : public tk::Form {
   // The destination of the run being finished, ending with a backslash.
   std::string DestPath;
 
-  // Shortcuts for every user of the machine instead of the current one (set at the program's start).
-  bool allUsers = false;
-
  private:
   void ExitBtnClick();
 };
-
-extern TForm3* Form3;
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/CaptionTestSupport.h"
+#include "tests/win/RunTestSupport.h"
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
@@ -85,8 +86,9 @@ class FormLayout : public ::testing::Test {
 
 TEST_F(FormLayout, CaptionsFitAtTheScreenDpi) {
   std::cout << "[ screen DPI ] " << tk::ScreenDpi() << std::endl;
-  TForm1 form1;
-  TForm3 form3;
+  testsupport::RecordingMessages messages;
+  TForm1 form1(messages, {});
+  TForm3 form3(nullptr);
   const struct { const char* name; const tk::Container& container; } containers[] = {
       {"main window", form1}, {"main window's panel", form1.Panel1}, {"completion dialog", form3}};
   for (const auto& c : containers) {

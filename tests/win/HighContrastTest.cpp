@@ -15,6 +15,7 @@
 
 #include "tests/e2e/Driver.h"
 #include "tests/support/Capture.h"
+#include "tests/win/RunTestSupport.h"
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 #include "ui/win03.h"
@@ -162,7 +163,8 @@ class HighContrastTest : public ::testing::Test {
 };
 
 TEST_F(HighContrastTest, TheMainWindowPaintsWithTheSystemsColours) {
-  TForm1 form;
+  testsupport::RecordingMessages messages;
+  TForm1 form(messages, {});
   form.Memo1.SetVisible(true);
   form.Memo1.AddLine("copying file tarnwick.exe .. Ok");
   form.Show(SW_SHOWMAXIMIZED);
@@ -194,7 +196,7 @@ TEST_F(HighContrastTest, TheMainWindowPaintsWithTheSystemsColours) {
 }
 
 TEST_F(HighContrastTest, TheDialogPaintsWithTheSystemsColours) {
-  TForm3 form;
+  TForm3 form(nullptr);
   form.Show();
   const RECT picture = form.Image1.BoundsRect();
   const std::vector<Probe> probes = {

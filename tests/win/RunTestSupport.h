@@ -1,4 +1,4 @@
-// Test support for the run's layer: a sink that records what a run reports.
+// Test support for the run's layer: a sink that records what a run reports, and messages that are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/Messages.h"
 #include "run/RunSink.h"
 
 namespace testsupport {
@@ -30,6 +31,19 @@ class RecordingSink : public run::RunSink {
   void LetMessagesThrough() override {
     ++looks;
     if (onLook) onLook();
+  }
+};
+
+// Keeps every message instead of showing a box; questions get the answer set beforehand.
+class RecordingMessages : public run::Messages {
+ public:
+  std::vector<std::string> shown;
+  bool answer = true;
+
+  void Show(const std::string& text) override { shown.push_back(text); }
+  bool Ask(const std::string& question) override {
+    shown.push_back(question);
+    return answer;
   }
 };
 

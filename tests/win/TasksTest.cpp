@@ -7,6 +7,7 @@
 
 #include "core/SetupCodes.h"
 #include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"
 
@@ -14,7 +15,6 @@ using run::RunTasks;
 using run::ShortcutFolders;
 using run::StartConditions;
 using run::StartInstalledProgram;
-using run::TaskReport;
 using run::TaskSet;
 using utils::SysErrorText;
 
@@ -43,17 +43,15 @@ class TasksTest : public ::testing::Test {
   }
 
   std::string Program() const { return destination + "tarnwick.exe"; }
-  // Keeps what the tasks report in reports.
-  TaskReport Collect() {
-    return [this](const std::string& m) { reports.push_back(m); };
-  }
-  bool Run(TaskSet tasks) { return RunTasks(tasks, destination, folders, Collect()); }
+  bool Run(TaskSet tasks) { return RunTasks(tasks, destination, folders, messages); }
 
   e2e::TempDir root;
   // Blanks in the destination: only a quoted command line starts the program.
   const std::string destination = root.Join("Program Files\\Tarnwick\\");
   ShortcutFolders folders{root.Join("Desktop\\"), root.Join("Programs\\")};
-  std::vector<std::string> reports;
+  // What the tasks tell, kept instead of shown.
+  testsupport::RecordingMessages messages;
+  std::vector<std::string>& reports = messages.shown;
 };
 
 TEST_F(TasksTest, AllTasksMakeTheShortcutsAndStartTheProgramInTheDestination) {
@@ -127,7 +125,7 @@ TEST_F(TasksTest, TheProgramStartsFromTheDestinationWhicheverWayItIsStarted) {
     const std::string marker = testsupport::MarkerPath(Program());
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(marker); }));
     reports.clear();
-    EXPECT_TRUE(StartInstalledProgram(destination, c.conditions, Collect()));
+    EXPECT_TRUE(StartInstalledProgram(destination, c.conditions, messages));
     EXPECT_TRUE(reports.empty()) << reports.front();
     ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }))
         << "the program was not started";
@@ -142,7 +140,7 @@ TEST_F(TasksTest, TheProgramStartsFromTheDestinationWhicheverWayItIsStarted) {
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::RemoveTree(Program()); })) << "the program is still running";
   for (const auto& c : cases) {
     reports.clear();
-    EXPECT_FALSE(StartInstalledProgram(destination, c.conditions, Collect()))
+    EXPECT_FALSE(StartInstalledProgram(destination, c.conditions, messages))
         << "case: " << c.name;
     EXPECT_EQ(reports, std::vector<std::string>{"Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)}) << "case: " << c.name;
   }

@@ -43,8 +43,9 @@ class UninstallTest : public ::testing::Test {
     testsupport::RecordingSink sink;
     InstallRun run(Src(), Dest(), SetupMode::Install);
     ASSERT_TRUE(run.Execute(sink)) << Join(sink.log);
-    ASSERT_TRUE(RunTasks(core::kTaskDesktopIcon | core::kTaskProgramGroup, run.Destination(), folders,
-                         [](const std::string& m) { FAIL() << m; }));
+    testsupport::RecordingMessages messages;
+    ASSERT_TRUE(RunTasks(core::kTaskDesktopIcon | core::kTaskProgramGroup, run.Destination(), folders, messages));
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.front();
   }
   bool Uninstall() {
     sink = testsupport::RecordingSink{};

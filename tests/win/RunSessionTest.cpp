@@ -1,0 +1,189 @@
+// One run as both starts carry it out: the checks before it, its exit code, its messages, tasks only when clean.
+#include "run/RunSession.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/SetupCodes.h"
+#include "run/PathGuards.h"
+#include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
+#include "tests/win/ShellTestSupport.h"
+#include "utils/Processes.h"
+
+using run::kSetupErrorsWarning;
+using run::RunKind;
+using run::RunSession;
+using run::SessionEnd;
+using run::SessionRequest;
+using utils::SysErrorText;
+
+namespace {
+
+// A start's side as a test plays it: records what the session asks, runs the run into a recording sink
+// and carries out the given tasks after a clean one.
+class TestClient : public run::SessionClient {
+ public:
+  run::TaskSet tasks = core::kTaskRunProgram;
+  bool confirm = true;
+  std::vector<std::string> asked;  // in order: "refused", "confirm", "show", "complete"
+  testsupport::RecordingSink sink;
+
+  std::string DestinationRefused(const core::Destination& destination, std::size_t maxLength) override {
+    asked.push_back("refused");
+    return "refused: " + run::DestinationMessage(destination, maxLength);
+  }
+  bool Confirm(RunKind, const std::string&) override {
+    asked.push_back("confirm");
+    return confirm;
+  }
+  bool Perform(RunKind, const std::string&, const std::function<bool(run::RunSink&)>& run) override {
+    asked.push_back("show");
+    return run(sink);
+  }
+  bool Complete(run::SetupMode, const std::string& destination, const run::CompletionTasks& completion) override {
+    asked.push_back("complete");
+    return completion.Run(tasks, destination);
+  }
+};
+
+SessionRequest Request(const e2e::TempDir& source, const std::string& destination, RunKind kind) {
+  SessionRequest request;
+  request.sourceDir = source.Path() + "\\";
+  request.destination = run::MakeDestination(destination);
+  request.kind = kind;
+  return request;
+}
+
+TEST(RunSession, ExitCodesMessagesAndTasks) {
+  const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
+  ASSERT_TRUE(marker.has_value()) << "stand-in program not built";
+  const std::string warning = kSetupErrorsWarning;
+  const struct {
+    const char* name;
+    const char* manifest;  // nullptr: none
+    bool withProgram;      // tarnwick.exe in the distribution, so that the task can start it
+    int code;
+    std::vector<std::string> messages;
+    std::vector<std::string> asked;
+    bool started;
+  } cases[] = {
+      {"clean", "1\r\n1 tarnwick.exe\r\n", true, core::kExitOk, {}, {"confirm", "show", "complete"}, true},
+      {"a copy fails: no tasks", "2\r\n1 tarnwick.exe\r\n1 missing.dat\r\n", true, core::kExitFailure, {warning},
+       {"confirm", "show"}, false},
+      {"cut short: no tasks", "2\r\n1 tarnwick.exe\r\n", true, core::kExitFailure, {warning}, {"confirm", "show"},
+       false},
+      {"no manifest", nullptr, true, core::kExitFailure, {"File not found"}, {"confirm"}, false},
+      {"bad count", "three\r\n1 tarnwick.exe\r\n", true, core::kExitFailure, {"Invalid numeric input"},
+       {"confirm", "show"}, false},
+      {"the task fails", "0\r\n", false, core::kExitFailure, {"Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)},
+       {"confirm", "show", "complete"}, false},
+  };
+  for (const auto& c : cases) {
+    e2e::TempDir source, target;
+    if (c.manifest) {
+      ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), c.manifest));
+    }
+    if (c.withProgram) {
+      ASSERT_TRUE(e2e::WriteFile(source.Join("tarnwick.exe"), *marker));
+    }
+    testsupport::RecordingMessages messages;
+    TestClient client;
+    RunSession session(messages);
+    ASSERT_TRUE(session.MarkHeld()) << c.name;
+
+    const SessionEnd end = session.Run(Request(source, target.Path(), RunKind::Install), client);
+    EXPECT_EQ(end.exitCode, c.code) << c.name;
+    EXPECT_EQ(messages.shown, c.messages) << c.name;
+    EXPECT_EQ(client.asked, c.asked) << c.name;
+    const std::string program = target.Join("tarnwick.exe");
+    if (c.started) {
+      EXPECT_TRUE(end.ran && end.clean) << c.name;
+      EXPECT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); })) << c.name;
+      EXPECT_EQ(client.sink.log.back(), "Done") << c.name;
+      e2e::WaitUntil([&] { return e2e::RemoveTree(target.Path()); }, 5000);
+    } else {
+      EXPECT_FALSE(testsupport::ReadStartRecord(program).has_value()) << c.name << ": tasks after a failed run";
+    }
+  }
+}
+
+// Before anything is touched: a destination the run cannot use, another setup, a No to the question.
+TEST(RunSession, WhatStopsASessionBeforeTheRunTouchesNothing) {
+  e2e::TempDir source, outer;
+  // A file of 154 characters: the destination may have 259 - 154 = 105 with its backslash.
+  const std::string longName = std::string(150, 'n') + ".dat";
+  ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), "1\r\n1 " + longName + "\r\n"));
+  const std::string inside = outer.Join("inst");
+  ASSERT_LE(inside.size(), 104u) << "the test's folder is too deep for the file";
+  const std::string tooLong = inside + "\\" + std::string(110, 'x');
+  struct Case {
+    const char* name;
+    std::string destination;
+    RunKind kind;
+    bool otherSetup;  // another setup holds the mark
+    bool confirm;
+    int code;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"relative", "inst", RunKind::Install, false, true, core::kExitBadCommandLine, {"refused"}},
+      {"too long for the long file", tooLong, RunKind::Install, false, true, core::kExitBadCommandLine, {"refused"}},
+      {"an uninstall of a drive's root", "C:\\", RunKind::Uninstall, false, true, core::kExitBadCommandLine,
+       {"refused"}},
+      {"another setup runs", inside, RunKind::Update, true, true, core::kExitAlreadyRunning, {}},
+      {"answered No", inside, RunKind::Uninstall, false, false, core::kExitCancelled, {"confirm"}},
+  };
+  for (const Case& c : cases) {
+    testsupport::RecordingMessages messages;
+    TestClient client;
+    client.confirm = c.confirm;
+    std::optional<RunSession> other;
+    if (c.otherSetup) other.emplace(messages);
+    RunSession session(messages);
+    const SessionEnd end = session.Run(Request(source, c.destination, c.kind), client);
+    EXPECT_EQ(end.exitCode, c.code) << c.name;
+    EXPECT_FALSE(end.ran) << c.name;
+    EXPECT_EQ(client.asked, c.asked) << c.name;
+    if (c.code == core::kExitBadCommandLine) {
+      ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+      EXPECT_EQ(messages.shown[0].rfind("refused: ", 0), 0u) << c.name << ": the client's words";
+    } else if (c.code == core::kExitAlreadyRunning) {
+      EXPECT_EQ(messages.shown, std::vector<std::string>{run::kAnotherSetupRunning}) << c.name;
+    } else {
+      EXPECT_TRUE(messages.shown.empty()) << c.name;
+    }
+    EXPECT_TRUE(client.sink.log.empty()) << c.name;
+    EXPECT_FALSE(e2e::DirExists(inside)) << c.name;
+  }
+}
+
+// An uninstall session carries out the uninstall run and offers no tasks.
+TEST(RunSession, AnUninstallRemovesWhatTheInstallMadeAndCompletesNothing) {
+  e2e::TempDir source, outer;
+  ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), "1\r\nD sub\r\n1 sub\\a.dat\r\n"));
+  ASSERT_TRUE(e2e::WriteFile(source.Join("sub\\a.dat"), "a"));
+  const std::string inside = outer.Join("inst");
+  testsupport::RecordingMessages messages;
+  {
+    TestClient client;
+    client.tasks = 0;
+    RunSession session(messages);
+    ASSERT_EQ(session.Run(Request(source, inside, RunKind::Install), client).exitCode, core::kExitOk);
+    ASSERT_TRUE(e2e::FileExists(inside + "\\sub\\a.dat"));
+  }
+  TestClient client;
+  RunSession session(messages);
+  const SessionEnd end = session.Run(Request(source, inside, RunKind::Uninstall), client);
+  EXPECT_EQ(end.exitCode, core::kExitOk);
+  EXPECT_TRUE(end.ran && end.clean);
+  EXPECT_EQ(client.asked, (std::vector<std::string>{"confirm", "show"}));
+  EXPECT_EQ(client.sink.log.back(), "Done");
+  EXPECT_FALSE(e2e::DirExists(inside));
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
+}  // namespace
