@@ -125,13 +125,10 @@ Boxes FindBoxes(HWND dialog) {
       << e2e::DescribeWindows(pid)
 
 void ExpectStartedIn(const Installer& setup) {
-  const auto record = testsupport::ReadStartRecord(setup.Program());
-  ASSERT_TRUE(record.has_value()) << "no start record of " << setup.Program();
   std::string folder = setup.Destination();
   folder.pop_back();
-  EXPECT_EQ(record->cwd, folder) << "current directory of the started program";
-  EXPECT_EQ(record->commandLine, "\"" + setup.Program() + "\"") << "its command line";
-  EXPECT_EQ(record->show, SW_SHOWNORMAL) << "its show command";
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectStartedFrom(setup.Program(), folder));
+  EXPECT_EQ(testsupport::ReadStartRecord(setup.Program())->show, SW_SHOWNORMAL) << "its show command";
 }
 
 TEST(Completion, DialogLayoutAndKeyboardOrder) {

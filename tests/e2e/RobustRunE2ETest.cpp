@@ -150,10 +150,7 @@ class RobustRunTest : public ::testing::Test {
   }
 
   void CloseCompletion(HWND done) {
-    for (HWND child : e2e::Children(done)) {
-      if ((GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) e2e::SetCheck(child, false);
-    }
-    EXPECT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+    EXPECT_TRUE(e2e::FinishWithNothingChecked(done)) << e2e::DescribeWindows(setup.Id());
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(done); }));
   }
 

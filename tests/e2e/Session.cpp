@@ -19,7 +19,7 @@
 
 namespace e2e {
 
-// ---- Texts made of lines ---------------------------------------------------------------------------------
+// ---- Texts made of lines --------------------------------------------------------------------------------
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -78,7 +78,7 @@ std::vector<std::string> operator+(std::vector<std::string> lines, const std::ve
   return lines;
 }
 
-// ---- The log file (/LOG=) ---------------------------------------------------------------------------------
+// ---- The log file (/LOG=) -------------------------------------------------------------------------------
 
 namespace {
 
@@ -147,7 +147,7 @@ std::vector<std::string> CheckLogFile(const std::string& path, const LogHeader& 
   return std::vector<std::string>(lines.begin() + kHeaderLines, lines.end() - 1);
 }
 
-// ---- Unattended starts -----------------------------------------------------------------------------------
+// ---- Unattended starts ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -239,7 +239,24 @@ DWORD RunUnattended(const Distribution& dist, const std::string& arguments, cons
   return code;
 }
 
-// ---- Shortcut folders -------------------------------------------------------------------------------------
+// ---- After a run ----------------------------------------------------------------------------------------
+
+void ExpectStartedFrom(const std::string& program, const std::string& folder) {
+  const auto record = testsupport::ReadStartRecord(program);
+  ASSERT_TRUE(record.has_value()) << "no start record of " << program;
+  EXPECT_EQ(record->cwd, folder) << "current directory of the started program";
+  EXPECT_EQ(record->commandLine, "\"" + program + "\"") << "its command line";
+}
+
+bool FinishWithNothingChecked(HWND completion) {
+  bool cleared = true;
+  for (HWND child : Children(completion)) {
+    if ((::GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) cleared = SetCheck(child, false) && cleared;
+  }
+  return cleared && PostClick(FindChild(completion, "Button", " &Finish"));
+}
+
+// ---- Shortcut folders -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -319,7 +336,7 @@ void ExpectShortcuts(Place desktop, Place group, const std::string& dest) {
   }
 }
 
-// ---- Test material ----------------------------------------------------------------------------------------
+// ---- Test material --------------------------------------------------------------------------------------
 
 const std::string& MarkerProgram() {
   static const std::string bytes = [] {

@@ -19,7 +19,7 @@
 
 namespace e2e {
 
-// ---- Texts made of lines ---------------------------------------------------------------------------------
+// ---- Texts made of lines --------------------------------------------------------------------------------
 
 bool StartsWith(const std::string& text, const std::string& prefix);
 // The text with every mark in it replaced by value (a test's "<dest>" by the destination).
@@ -40,7 +40,7 @@ std::string LogWindowText(const std::vector<std::string>& lines);
 // The lines followed by more. Found by name only: write `using e2e::operator+;` where it is used.
 std::vector<std::string> operator+(std::vector<std::string> lines, const std::vector<std::string>& more);
 
-// ---- The log file (/LOG=) ---------------------------------------------------------------------------------
+// ---- The log file (/LOG=) -------------------------------------------------------------------------------
 
 // The log file's lines without their CR LF; {"<no log file PATH>"} when there is none.
 std::vector<std::string> LogFileLines(const std::string& path);
@@ -61,7 +61,7 @@ struct LogHeader {
 // ("Exit code: N"); returns the lines between the two, or nothing when the file is missing or too short.
 std::vector<std::string> CheckLogFile(const std::string& path, const LogHeader& header, DWORD exitCode);
 
-// ---- Unattended starts -----------------------------------------------------------------------------------
+// ---- Unattended starts ----------------------------------------------------------------------------------
 
 // What a start may show: a /VERYSILENT one nothing at all, a /SILENT one its main window.
 enum class Shown { Nothing, MainWindow };
@@ -90,7 +90,16 @@ void ExpectNoQuestions(const Seen& seen, Shown shown);
 // that does fails the test and is ended. A start that fails or does not end in time fails the test; ~0u.
 DWORD RunUnattended(const Distribution& dist, const std::string& arguments, const std::string& workingDir = {});
 
-// ---- Shortcut folders -------------------------------------------------------------------------------------
+// ---- After a run ----------------------------------------------------------------------------------------
+
+// The stand-in program at program (its full path) recorded its start: in folder, with its own quoted path as
+// its command line. Fails (fatally) when it left no start record.
+void ExpectStartedFrom(const std::string& program, const std::string& folder);
+// Clears every box of the completion dialog, so that nothing lands on the desktop or starts, and presses
+// Finish (posted). False when a box would not clear (Finish is then left alone) or Finish cannot be pressed.
+bool FinishWithNothingChecked(HWND completion);
+
+// ---- Shortcut folders -----------------------------------------------------------------------------------
 
 // Whose shortcut folders: the current user's or those all users of the machine see; None for neither.
 enum class Place { None, User, AllUsers };
@@ -128,7 +137,7 @@ void ExpectGroupShortcuts(const std::string& group, const std::string& dest);
 // holds its three shortcuts and nothing more.
 void ExpectShortcuts(Place desktop, Place group, const std::string& dest);
 
-// ---- Test material ----------------------------------------------------------------------------------------
+// ---- Test material --------------------------------------------------------------------------------------
 
 // The stand-in program (tw_marker.exe, built beside the tests): installed as tarnwick.exe, it records how it
 // was started. Throws std::runtime_error when it was not built.

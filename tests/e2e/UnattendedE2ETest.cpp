@@ -273,9 +273,7 @@ TEST_F(UnattendedTest, ModesAndTasksDecideWhatIsKeptMadeAndStarted) {
       const std::string program = d + "tarnwick.exe";
       ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
           << "tarnwick.exe was not started";
-      const auto record = testsupport::ReadStartRecord(program);
-      EXPECT_EQ(record->cwd, c.dest) << "current directory of the started program";
-      EXPECT_EQ(record->commandLine, "\"" + program + "\"") << "its command line";
+      e2e::ExpectStartedFrom(program, c.dest);
     }
   }
 }
@@ -313,9 +311,7 @@ TEST_F(UnattendedTest, DestinationsWithBlanksAndTheOneOfThePreviousRun) {
     const std::string program = d + "tarnwick.exe";
     ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
         << "tarnwick.exe was not started from " << d;
-    const auto record = testsupport::ReadStartRecord(program);
-    EXPECT_EQ(record->cwd, dir) << "current directory of the started program";
-    EXPECT_EQ(record->commandLine, "\"" + program + "\"") << "its command line";
+    e2e::ExpectStartedFrom(program, dir);
     ASSERT_TRUE(e2e::DeleteUserKey(kLastRunKey));
   }
 }
@@ -484,12 +480,7 @@ TEST_F(UnattendedTest, AnInteractiveStartWritesTheLogFileAndEndsWith0) {
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
   const HWND done = c.process.WaitForWindow(e2e::kCompletionCaption);
   ASSERT_NE(done, nullptr) << c.process.Describe();
-  for (HWND child : e2e::Children(done)) {
-    if ((::GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) {
-      ASSERT_TRUE(e2e::SetCheck(child, false));
-    }
-  }
-  ASSERT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+  ASSERT_TRUE(e2e::FinishWithNothingChecked(done)) << e2e::DescribeWindows(c.process.Id());
   DWORD code = 0;
   ASSERT_TRUE(c.process.WaitForExit(e2e::kWaitMs, &code)) << c.process.Describe();
   EXPECT_EQ(code, 0u);
