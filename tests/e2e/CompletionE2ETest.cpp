@@ -1,6 +1,5 @@
 // End-to-end tests of the completion dialog: shortcuts, program start and the end of the installer.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -8,16 +7,15 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
 
 namespace {
-
-using testsupport::ExpectShortcut;
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
@@ -33,45 +31,6 @@ const char kManifest[] =
 const char kManifestWithoutProgram[] =
     "2\r\nD doc\\English\r\nD doc\\Russian\r\n1 doc\\English\\index.htm\r\n1 doc\\Russian\\index.htm\r\n";
 
-// The user's folder as the installer finds it: the Shell Folders value, else the shell's answer.
-std::string UserFolder(const char* valueName, int csidl) {
-  const auto value = e2e::GetUserString(testsupport::kShellFoldersKey, valueName);
-  if (value && !value->empty()) return e2e::WithBackslash(*value);
-  char path[MAX_PATH] = {};
-  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? e2e::WithBackslash(path) : "";
-}
-
-std::string DesktopLink() { return UserFolder("Desktop", CSIDL_DESKTOPDIRECTORY) + "Tarnwick.lnk"; }
-std::string GroupFolder() { return UserFolder("Programs", CSIDL_PROGRAMS) + "Tarnwick"; }
-
-// Removes the desktop shortcut and the program group before and after a test, so that what a test finds
-// is what its own run made.
-class ShortcutCleanup {
- public:
-  ShortcutCleanup() { Remove(); }
-  ~ShortcutCleanup() { Remove(); }
-  ShortcutCleanup(const ShortcutCleanup&) = delete;
-  ShortcutCleanup& operator=(const ShortcutCleanup&) = delete;
-
- private:
-  static void Remove() {
-    e2e::RemoveTree(DesktopLink());
-    e2e::RemoveTree(GroupFolder());
-  }
-};
-
-std::string TrimEnd(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
-std::string SystemText(DWORD code) {
-  char text[512] = {};
-  const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        text, sizeof(text), nullptr);
-  return std::string(text, length);
-}
-
 // One installer in a distribution of its own, run up to its completion dialog.
 class Installer {
  public:
@@ -82,11 +41,7 @@ class Installer {
         destination_(e2e::WithBackslash(target_.Join(destinationName))) {
     dist_.AddFile("doc\\English\\index.htm", "<html>English</html>");
     dist_.AddFile("doc\\Russian\\index.htm", "<html>Russian</html>");
-    if (withProgram) {
-      const auto program = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
-      if (!program) throw std::runtime_error("the stand-in program tw_marker.exe was not built");
-      dist_.AddFile("tarnwick.exe", *program);
-    }
+    if (withProgram) dist_.AddFile("tarnwick.exe", e2e::MarkerProgram());
   }
   ~Installer() {
     process_.Terminate();
@@ -170,13 +125,10 @@ Boxes FindBoxes(HWND dialog) {
       << e2e::DescribeWindows(pid)
 
 void ExpectStartedIn(const Installer& setup) {
-  const auto record = testsupport::ReadStartRecord(setup.Program());
-  ASSERT_TRUE(record.has_value()) << "no start record of " << setup.Program();
   std::string folder = setup.Destination();
   folder.pop_back();
-  EXPECT_EQ(record->cwd, folder) << "current directory of the started program";
-  EXPECT_EQ(record->commandLine, "\"" + setup.Program() + "\"") << "its command line";
-  EXPECT_EQ(record->show, SW_SHOWNORMAL) << "its show command";
+  ASSERT_NO_FATAL_FAILURE(e2e::ExpectStartedFrom(setup.Program(), folder));
+  EXPECT_EQ(testsupport::ReadStartRecord(setup.Program())->show, SW_SHOWNORMAL) << "its show command";
 }
 
 TEST(Completion, DialogLayoutAndKeyboardOrder) {
@@ -314,8 +266,9 @@ class Machine {
     }
     if (circumstance_ == Circumstance::kFileWhereTheGroupGoes) {
       // A file where the group folder should go: the folder cannot be made and no shortcut saved in it.
-      if (!e2e::WriteFile(GroupFolder(), "not a folder")) return Fail("cannot write " + GroupFolder());
-      const std::string blocked = GroupFolder() + "\\Tarnwick.lnk";
+      const std::string group = e2e::FoldersOf(e2e::Place::User).Group();
+      if (!e2e::WriteFile(group, "not a folder")) return Fail("cannot write " + group);
+      const std::string blocked = group + "\\Tarnwick.lnk";
       const platform::FileHandle made(::CreateFileA(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
       if (made) return Fail(blocked + " could be made");
       expectedError_ = ::GetLastError();
@@ -353,7 +306,7 @@ class CompletionRun : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
   const CompletionCase& c = GetParam();
-  ShortcutCleanup cleanup;
+  e2e::ShortcutCleanup cleanup;
   Machine machine(c.circumstance);
   ASSERT_TRUE(machine.Prepare()) << machine.Failure();
   Installer setup(c.destination, machine.WithProgram());
@@ -390,7 +343,8 @@ TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
   if (machine.ExpectedError()) {
     const HWND box = e2e::WaitForDialog(setup.Process().Id(), e2e::kBoxCaption);
     ASSERT_NE(box, nullptr) << "no error box: " << e2e::DescribeWindows(setup.Process().Id());
-    EXPECT_EQ(TrimEnd(e2e::MessageBoxText(box)), TrimEnd("Error : " + SystemText(*machine.ExpectedError())));
+    EXPECT_EQ(e2e::TrimEnd(e2e::MessageBoxText(box)),
+              e2e::TrimEnd("Error : " + e2e::SystemText(*machine.ExpectedError())));
     EXPECT_TRUE(setup.Process().IsRunning()) << "the installer ended before the box was answered";
     ASSERT_TRUE(e2e::PressOk(box));
   }
@@ -415,19 +369,17 @@ TEST_P(CompletionRun, BoxesShortcutsProgramStartAndEnd) {
   if (c.circumstance == Circumstance::kEmptyDesktopValue) {
     EXPECT_FALSE(machine.ShortcutAtTheRoot()) << "the shortcut went to the root of the drive";
   }
-  // With the Desktop value empty DesktopLink() falls back to the shell's folder, as the installer does.
+  // With the Desktop value empty the user's desktop is the shell's folder, as the installer finds it.
+  const e2e::ShortcutFolders user = e2e::FoldersOf(e2e::Place::User);
   if (c.desktopShortcut) {
-    ExpectShortcut(DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
+    e2e::ExpectDesktopShortcut(user.DesktopLink(), dest);
   } else {
-    EXPECT_FALSE(e2e::FileExists(DesktopLink())) << DesktopLink();
+    EXPECT_FALSE(e2e::FileExists(user.DesktopLink())) << user.DesktopLink();
   }
   if (c.programGroup) {
-    const std::string group = GroupFolder() + "\\";
-    ExpectShortcut(group + "Tarnwick.lnk", dest + "tarnwick.exe", dest, "Tarnwick version 1.06");
-    ExpectShortcut(group + "Help (Eng).lnk", dest + "doc\\English\\index.htm", dest, "Tarnwick Help (English)");
-    ExpectShortcut(group + "Help (Rus).lnk", dest + "doc\\Russian\\index.htm", dest, "Tarnwick Help (Russian)");
+    e2e::ExpectGroupShortcuts(user.Group(), dest);
   } else {
-    EXPECT_FALSE(e2e::DirExists(GroupFolder())) << GroupFolder();
+    EXPECT_FALSE(e2e::DirExists(user.Group())) << user.Group();
   }
 }
 

@@ -70,14 +70,16 @@ std::string Names(const std::vector<std::string>& names) {
   return "[" + text + "]";
 }
 
-std::string ErrorText(DWORD error) {
+std::string SystemText(DWORD error) {
   char buffer[512] = {};
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
                                 sizeof buffer, nullptr);
   while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' || buffer[length - 1] == ' '))
     --length;
-  return std::string(buffer, length) + " (error " + std::to_string(error) + ")";
+  return std::string(buffer, length);
 }
+
+std::string ErrorText(DWORD error) { return SystemText(error) + " (error " + std::to_string(error) + ")"; }
 
 // ---- Files ----------------------------------------------------------------------------------------------
 
@@ -435,6 +437,11 @@ bool PressOk(HWND box) {
   // Wine's box also holds hidden buttons of other kinds: take the one with the OK id.
   HWND ok = GetDlgItem(box, IDOK);
   return ok && PostMessageA(ok, BM_CLICK, 0, 0) != 0;
+}
+
+bool PressButton(HWND box, int id, const char* caption) {
+  const HWND button = GetDlgItem(box, id);
+  return button && Text(button) == caption && PostClick(button);
 }
 
 // ---- Current user's registry ----------------------------------------------------------------------------

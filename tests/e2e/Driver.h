@@ -41,7 +41,8 @@ constexpr DWORD kRunMs = 60000;
 // A file of this size takes long enough to copy under Wine for a test to catch the run in the middle.
 constexpr LONGLONG kLongCopySize = 300LL << 20;
 
-// The system's text for an error code, without the trailing line break, plus the code itself.
+// The system's text for an error code, without the trailing line break; ErrorText adds the code itself.
+std::string SystemText(DWORD error);
 std::string ErrorText(DWORD error);
 
 // For failure messages: the text with every character below a blank written as \xNN, so that a failure
@@ -235,6 +236,9 @@ std::string MessageBoxText(HWND box);
 // Presses the box's OK button (posted, so a caller inside the box's owner is not blocked); false when
 // the box has no OK button.
 bool PressOk(HWND box);
+// Presses the box's button with this id and caption, posted as PressOk does; false unless that button is
+// there and shown (Wine's box holds hidden buttons of every kind).
+bool PressButton(HWND box, int id, const char* caption);
 
 // ---- Current user's registry ----------------------------------------------------------------------------
 // key is a path below HKEY_CURRENT_USER, e.g. "Software\\Velmor\\Tarnwick". The screen DPI Wine uses for

@@ -12,75 +12,19 @@
 #include <vector>
 
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
 
 namespace {
 
+using e2e::LogBody;
 using e2e::Names;
+using e2e::Replaced;
+using e2e::RunUnattended;
+using e2e::StartsWith;
 using e2e::Visible;
+using e2e::operator+;
 
 constexpr DWORD kExitOk = 0, kExitFailure = 1603, kExitBadCommandLine = 87;
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Runs setup.exe of the distribution with these arguments to its end. An unattended start must never show
-// a window (nobody would close it): one that does fails the test and is ended. ~0u when it did not end.
-DWORD RunUnattended(const e2e::Distribution& dist, const std::string& arguments) {
-  e2e::SetupProcess setup;
-  if (!setup.Start(dist.SetupExe(), arguments, dist.Dir())) {
-    ADD_FAILURE() << arguments << ": " << setup.Error();
-    return ~0u;
-  }
-  const ULONGLONG deadline = ::GetTickCount64() + e2e::kRunMs;
-  while (setup.IsRunning() && ::GetTickCount64() < deadline) {
-    for (HWND window : e2e::TopLevelWindows(setup.Id())) {
-      if (!::IsWindowVisible(window)) continue;
-      ADD_FAILURE() << arguments << ": an unattended start shows a window:\n" << e2e::DescribeWindows(setup.Id());
-      setup.Terminate();
-      return ~0u;
-    }
-    ::Sleep(10);
-  }
-  DWORD code = 0;
-  if (!setup.WaitForExit(0, &code)) {
-    ADD_FAILURE() << arguments << ": did not end by itself: " << setup.Describe();
-    return ~0u;
-  }
-  return code;
-}
-
-// The log file's lines, without their CR LF.
-std::vector<std::string> LogLines(const std::string& path) {
-  std::vector<std::string> lines;
-  const auto text = e2e::ReadFile(path);
-  if (!text) return {"<no log file " + path + ">"};
-  for (std::size_t start = 0; start < text->size();) {
-    std::size_t end = text->find("\r\n", start);
-    if (end == std::string::npos) end = text->size();
-    lines.push_back(text->substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// What the log holds after its five header lines, the last line ("Exit code: N") included.
-std::vector<std::string> LogBody(const std::string& path) {
-  const std::vector<std::string> lines = LogLines(path);
-  return lines.size() < 5 ? lines : std::vector<std::string>(lines.begin() + 5, lines.end());
-}
-
-std::string Replaced(std::string text, const std::string& mark, const std::string& value) {
-  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
-    text.replace(at, mark.size(), value);
-  }
-  return text;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> lines, const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
 
 // Every file below a folder with its bytes (a large one by its size), to show that nothing in it changed.
 std::vector<std::string> Snapshot(const std::string& folder, const std::string& prefix = "") {
@@ -252,7 +196,7 @@ TEST(Destinations, ForwardSlashesSeparateFoldersAsBackslashesDo) {
   const std::string log = temp.Join("setup.log");
   EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /TASKS= /DIR=" + slashed + " /LOG=" + log), kExitOk);
   EXPECT_EQ(e2e::ReadFile(temp.Join("fwd\\Tarnwick\\a.txt")).value_or("<missing>"), "payload");
-  const std::vector<std::string> lines = LogLines(log);
+  const std::vector<std::string> lines = e2e::LogFileLines(log);
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[2], "Destination: " + temp.Join("fwd\\Tarnwick\\"));
 }
@@ -336,7 +280,7 @@ TEST(LogFiles, ALineBreakInTheCommandLineCannotWriteALineOfItsOwn) {
   const std::string log = temp.Join("setup.log");
   EXPECT_EQ(RunUnattended(dist, "/VERYSILENT \"/DIR=" + temp.Join("x") + "\r\nExit code: 0\" /LOG=" + log),
             kExitBadCommandLine);
-  const std::vector<std::string> lines = LogLines(log);
+  const std::vector<std::string> lines = e2e::LogFileLines(log);
   ASSERT_GE(lines.size(), 6u) << Names(lines);
   EXPECT_EQ(lines.back(), "Exit code: 87");
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -358,9 +302,7 @@ TEST(Help, AnUnattendedStartWritesTheHelpToItsLogAndEndsWithoutABox) {
     ASSERT_TRUE(e2e::WriteFile(temp.Join("Tarnwick\\a.txt"), "payload"));
     const std::string log = temp.Join("help.log");
     EXPECT_EQ(RunUnattended(dist, std::string(switches) + " /DIR=" + temp.Join("Tarnwick") + " /LOG=" + log), kExitOk);
-    const std::vector<std::string> body = LogBody(log);
-    std::string all;
-    for (const std::string& line : body) all += line + "\n";
+    const std::string all = e2e::Joined(LogBody(log));
     for (const char* needle : {"/VERYSILENT", "/DIR=", "/LOG=", "1603", "Exit code: 0"}) {
       EXPECT_NE(all.find(needle), std::string::npos) << needle << " is missing from the log:\n" << all;
     }

@@ -15,6 +15,7 @@
 #include "core/ScopeExit.h"
 #include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
 
 namespace {
 
@@ -24,14 +25,15 @@ const char kNeedsRoot[] =
     "The destination path must start with a drive (C:\\) or a network share (\\\\server\\share\\), for example "
     "C:\\Program Files\\Tarnwick.";
 
+using e2e::Fingerprint;
+using e2e::MakeLargeFile;
 using e2e::Names;
 using e2e::Visible;
+using e2e::operator+;
 
-// A log as the installer writes it: the lines, then "Done".
+// The main window's log after a run of these lines: they, then "Done".
 std::string Log(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text + "Done";
+  return e2e::LogWindowText(lines + std::vector<std::string>{"Done"});
 }
 
 // How a run ended, as the user sees it.
@@ -95,48 +97,6 @@ e2e::Distribution MakeDistribution(const std::string& ini, const std::vector<std
   return dist;
 }
 
-// Marks at both ends of a large file: a cut or unfinished copy has the size or the last mark wrong.
-const char kHeadMark[] = "BIG-HEAD";
-const char kTailMark[] = "BIG-TAIL";
-
-// Made in an instant: the file is extended without writing its middle, which reads as zeros.
-void MakeLargeFile(const std::string& path, LONGLONG size) {
-  platform::FileHandle file(
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
-  const auto writeAt = [&](LONGLONG offset, const char* mark) {
-    LARGE_INTEGER at;
-    at.QuadPart = offset;
-    DWORD written = 0;
-    return ::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
-           ::WriteFile(file.Get(), mark, 8, &written, nullptr) && written == 8;
-  };
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.Get()));
-  ASSERT_TRUE(writeAt(0, kHeadMark) && writeAt(size - 8, kTailMark)) << e2e::ErrorText(GetLastError());
-}
-
-// The size and the bytes at both ends: tells a complete copy of a large file from a cut one without
-// reading it all.
-std::string Fingerprint(const std::string& path) {
-  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + e2e::ErrorText(GetLastError()) + ">";
-  LARGE_INTEGER size{};
-  ::GetFileSizeEx(file.Get(), &size);
-  const auto readAt = [&](LONGLONG offset) {
-    char bytes[8] = {};
-    LARGE_INTEGER at;
-    at.QuadPart = offset;
-    DWORD got = 0;
-    if (offset < 0 || !::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) return std::string("<none>");
-    ::ReadFile(file.Get(), bytes, sizeof bytes, &got, nullptr);
-    return Visible(std::string(bytes, got));
-  };
-  return std::to_string(size.QuadPart) + " bytes, from \"" + readAt(0) + "\" to \"" + readAt(size.QuadPart - 8) + "\"";
-}
-
 class RobustRunTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(e2e::DeleteUserKey("Software\\Velmor\\Tarnwick")); }
@@ -190,10 +150,7 @@ class RobustRunTest : public ::testing::Test {
   }
 
   void CloseCompletion(HWND done) {
-    for (HWND child : e2e::Children(done)) {
-      if ((GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) e2e::SetCheck(child, false);
-    }
-    EXPECT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+    EXPECT_TRUE(e2e::FinishWithNothingChecked(done)) << e2e::DescribeWindows(setup.Id());
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(done); }));
   }
 

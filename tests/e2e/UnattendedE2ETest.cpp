@@ -2,26 +2,21 @@
 // user, their exit codes and log file, the tasks after a run, refused command lines, a second setup while
 // one is running, the help box, and what the switches change in an interactive start.
 #include <windows.h>
-#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
 
 namespace {
-
-using testsupport::ExpectShortcut;
 
 const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(new testsupport::ComEnvironment);
 
@@ -33,12 +28,11 @@ const char kManifest[] =
     "4 files\r\nD doc\\English\r\nD doc\\Russian\r\n1 tarnwick.exe\r\n1 doc\\English\\index.htm\r\n"
     "1 doc\\Russian\\index.htm\r\n0 tarnwick.cfg\r\n";
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
+using e2e::LogHeader;
 using e2e::Names;
-using e2e::Visible;
+using e2e::Place;
+using e2e::Seen;
+using e2e::Shown;
 
 // The run's lines over kManifest, as the window's log shows them, "Done" included.
 std::vector<std::string> RunLines(const std::string& dest, bool keepsSettings) {
@@ -51,252 +45,6 @@ std::vector<std::string> RunLines(const std::string& dest, bool keepsSettings) {
           "Done"};
 }
 
-// The log edit's text for these lines: the last one has no line break after it.
-std::string LogText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\r\n") + line;
-  return text;
-}
-
-// ---- Shortcut folders --------------------------------------------------------------------------------------
-
-const char kMachineShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-// The current user's folder as the installer finds it: the Shell Folders value, else the shell's answer.
-std::string UserFolder(const char* valueName, int csidl) {
-  const auto value = e2e::GetUserString(testsupport::kShellFoldersKey, valueName);
-  if (value && !value->empty()) return e2e::WithBackslash(*value);
-  char path[MAX_PATH] = {};
-  return ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? e2e::WithBackslash(path) : "";
-}
-
-// The all-users folder named by the machine's Shell Folders value; empty when there is none.
-std::string CommonFolder(const char* valueName) {
-  char path[MAX_PATH * 2] = {};
-  DWORD size = sizeof path;
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kMachineShellFolders, valueName, RRF_RT_REG_SZ, nullptr, path, &size) !=
-      ERROR_SUCCESS)
-    return "";
-  return e2e::WithBackslash(path);
-}
-
-enum class Place { None, User, AllUsers };
-
-struct ShortcutFolders {
-  std::string desktop;   // ending with a backslash
-  std::string programs;  // likewise
-  std::string DesktopLink() const { return desktop + "Tarnwick.lnk"; }
-  std::string Group() const { return programs + "Tarnwick"; }
-};
-
-ShortcutFolders FoldersOf(Place place) {
-  if (place == Place::AllUsers) return {CommonFolder("Common Desktop"), CommonFolder("Common Programs")};
-  return {UserFolder("Desktop", CSIDL_DESKTOPDIRECTORY), UserFolder("Programs", CSIDL_PROGRAMS)};
-}
-
-// Every shortcut a run may have made, for the user and for all users, so that what a test finds is what
-// its own run made.
-void RemoveShortcuts() {
-  for (Place place : {Place::User, Place::AllUsers}) {
-    const ShortcutFolders folders = FoldersOf(place);
-    if (folders.desktop.empty() || folders.programs.empty()) continue;
-    e2e::RemoveTree(folders.DesktopLink());
-    e2e::RemoveTree(folders.Group());
-  }
-}
-
-// The desktop shortcut and the program group are where they were asked for and nowhere else.
-void ExpectShortcuts(Place desktop, Place group, const std::string& dest) {
-  for (Place place : {Place::User, Place::AllUsers}) {
-    const ShortcutFolders folders = FoldersOf(place);
-    const char* whose = place == Place::User ? "the user's" : "all users'";
-    EXPECT_EQ(e2e::FileExists(folders.DesktopLink()), desktop == place) << whose << " " << folders.DesktopLink();
-    EXPECT_EQ(e2e::DirExists(folders.Group()), group == place) << whose << " " << folders.Group();
-    if (desktop == place) ExpectShortcut(folders.DesktopLink(), dest + "tarnwick.exe", dest, "Tarnwick");
-    if (group == place) {
-      const std::string g = folders.Group() + "\\";
-      EXPECT_EQ(Names(e2e::ListFolder(folders.Group())), Names({"Help (Eng).lnk", "Help (Rus).lnk", "Tarnwick.lnk"}));
-      ExpectShortcut(g + "Tarnwick.lnk", dest + "tarnwick.exe", dest, "Tarnwick version 1.06");
-      ExpectShortcut(g + "Help (Eng).lnk", dest + "doc\\English\\index.htm", dest, "Tarnwick Help (English)");
-      ExpectShortcut(g + "Help (Rus).lnk", dest + "doc\\Russian\\index.htm", dest, "Tarnwick Help (Russian)");
-    }
-  }
-}
-
-// ---- Watching a run ------------------------------------------------------------------------------------------
-
-// What a start showed from its beginning to its end.
-struct Seen {
-  std::string end = "still running";  // "exit code N" once it ended by itself
-  std::vector<std::string> windows;   // every visible top-level window, once each: class "caption"
-  bool maximized = false;             // the main window was seen maximised
-  bool logShown = false;              // the main window's log was seen visible with text in it
-  std::string log;                    // the last text read from that log
-  std::string Describe() const {
-    return end + "; windows seen: " + Names(windows) + "; last log text: \"" + Visible(log) + "\"";
-  }
-};
-
-enum class Shown { Nothing, MainWindow };
-
-// The whole text of an edit control of another process in one message: between two messages the
-// installer may take the next step, and at its end there is no second one.
-std::optional<std::string> ReadWholeText(HWND edit) {
-  static char buffer[1 << 16];
-  DWORD_PTR copied = 0;
-  if (!::SendMessageTimeoutA(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
-                             e2e::kWaitMs, &copied))
-    return std::nullopt;
-  return std::string(buffer, std::min<std::size_t>(copied, sizeof buffer - 1));
-}
-
-// Watches the process until it ends: its visible windows every 10 ms or, once there is a main window,
-// after each reading of that window's log, which is read as often as the installer answers. With one
-// message always waiting, the last reading is what the log held when the installer last looked at its
-// messages - what the user saw last. Stops early at a window that must not be there (any, for
-// Shown::Nothing; a message box or the completion dialog otherwise), since nobody would answer it.
-Seen Watch(const e2e::SetupProcess& process, Shown shown, DWORD timeoutMs = e2e::kRunMs) {
-  Seen seen;
-  HWND log = nullptr;
-  const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
-  for (;;) {
-    const bool running = process.IsRunning();
-    bool forbidden = false;
-    HWND main = nullptr;
-    for (HWND window : e2e::TopLevelWindows(process.Id())) {
-      if (!::IsWindowVisible(window)) continue;
-      const std::string cls = e2e::ClassName(window);
-      char caption[256] = {};
-      ::GetWindowTextA(window, caption, sizeof caption);
-      const std::string name = cls + " \"" + caption + "\"";
-      if (std::find(seen.windows.begin(), seen.windows.end(), name) == seen.windows.end()) seen.windows.push_back(name);
-      if (cls == "#32770" || std::string(caption) == e2e::kCompletionCaption || shown == Shown::Nothing) {
-        forbidden = true;
-      }
-      if (cls != "#32770" && std::string(caption) == e2e::kMainCaption) main = window;
-    }
-    if (main && e2e::IsMaximized(main)) seen.maximized = true;
-    if (!running || forbidden || ::GetTickCount64() >= deadline) break;
-    if (main && !log) log = e2e::FindEdit(main, true);
-    if (main && log) {
-      const bool visible = e2e::IsVisible(log);
-      if (const auto text = ReadWholeText(log)) {
-        seen.log = *text;
-        if (visible && !text->empty()) seen.logShown = true;
-      }
-    } else {
-      ::Sleep(10);
-    }
-  }
-  DWORD code = 0;
-  if (process.WaitForExit(0, &code)) seen.end = "exit code " + std::to_string(code);
-  return seen;
-}
-
-// Nobody is there to answer: a /VERYSILENT start shows no window at all, a /SILENT one no message box and
-// no completion dialog.
-void ExpectNoQuestions(const Seen& seen, Shown shown) {
-  if (shown == Shown::Nothing) {
-    EXPECT_EQ(Names(seen.windows), Names({})) << "visible windows of a /VERYSILENT start";
-    return;
-  }
-  for (const std::string& window : seen.windows) {
-    EXPECT_TRUE(!StartsWith(window, "#32770 ") && window.find(e2e::kCompletionCaption) == std::string::npos)
-        << "a /SILENT start showed " << window;
-  }
-}
-
-// ---- The log file -------------------------------------------------------------------------------------------
-
-// The five header lines as a run writes them. Setup is compared without regard to case (the system may
-// spell the path otherwise); an empty destination or mode is checked by its prefix only.
-struct Header {
-  std::string setup;
-  std::string destination;
-  std::string mode;
-  std::string commandLine;
-};
-
-bool IsTimestamp(const std::string& text) {
-  const std::string pattern = "dddd-dd-dd dd:dd:dd";
-  if (text.size() != pattern.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (pattern[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
-  }
-  return true;
-}
-
-// Checks the log file's line ends, header and last line; returns the lines between header and last line.
-std::vector<std::string> CheckLogFile(const std::string& path, const Header& header, DWORD exitCode) {
-  const auto bytes = e2e::ReadFile(path);
-  if (!bytes) {
-    ADD_FAILURE() << "no log file " << path;
-    return {};
-  }
-  std::vector<std::string> lines;
-  bool crlf = bytes->size() >= 2 && bytes->compare(bytes->size() - 2, 2, "\r\n") == 0;
-  for (std::size_t start = 0; start < bytes->size();) {
-    std::size_t end = bytes->find("\r\n", start);
-    if (end == std::string::npos) end = bytes->size();
-    lines.push_back(bytes->substr(start, end - start));
-    if (lines.back().find_first_of("\r\n") != std::string::npos) crlf = false;
-    start = end + 2;
-  }
-  std::string dump;
-  for (const std::string& line : lines) dump += "\n    " + Visible(line);
-  SCOPED_TRACE("log file " + path + ":" + dump);
-  EXPECT_TRUE(crlf) << "every line, the last too, must end with CR LF";
-  if (lines.size() < 6) {
-    ADD_FAILURE() << "fewer lines than the header and the exit code";
-    return {};
-  }
-  EXPECT_TRUE(StartsWith(lines[0], "Date: ") && IsTimestamp(lines[0].substr(6))) << "line 1: " << lines[0];
-  EXPECT_TRUE(StartsWith(lines[1], "Setup: ") && lstrcmpiA(lines[1].c_str() + 7, header.setup.c_str()) == 0)
-      << "line 2: " << lines[1] << "\n  expected: Setup: " << header.setup;
-  if (header.destination.empty()) {
-    EXPECT_TRUE(StartsWith(lines[2], "Destination: ")) << "line 3: " << lines[2];
-  } else {
-    EXPECT_EQ(lines[2], "Destination: " + header.destination) << "line 3";
-  }
-  if (header.mode.empty()) {
-    EXPECT_TRUE(StartsWith(lines[3], "Mode: ")) << "line 4: " << lines[3];
-  } else {
-    EXPECT_EQ(lines[3], "Mode: " + header.mode) << "line 4";
-  }
-  EXPECT_EQ(lines[4], "Command line: " + header.commandLine) << "line 5";
-  EXPECT_EQ(lines.back(), "Exit code: " + std::to_string(exitCode)) << "the last line";
-  return std::vector<std::string>(lines.begin() + 5, lines.end() - 1);
-}
-
-// ---- Test material ----------------------------------------------------------------------------------------
-
-// The stand-in program: installed as tarnwick.exe, it records how it was started.
-const std::string& MarkerProgram() {
-  static const std::string bytes = [] {
-    const auto program = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
-    if (!program) throw std::runtime_error("the stand-in program tw_marker.exe was not built");
-    return *program;
-  }();
-  return bytes;
-}
-
-// Made in an instant: the file is extended without writing its middle.
-void MakeLargeFile(const std::string& path) {
-  platform::FileHandle file(
-      ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_NE(file.Get(), INVALID_HANDLE_VALUE) << path << ": " << e2e::ErrorText(GetLastError());
-  LARGE_INTEGER end;
-  end.QuadPart = e2e::kLongCopySize;
-  ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.Get()))
-      << e2e::ErrorText(GetLastError());
-}
-
-LONGLONG FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // One installer start: a distribution, a temporary folder for the destination (not there before the run)
 // and the log file, and the process. The process goes first when the case ends, then its folders; a
 // program the run started may still be closing, so the folder is given a moment.
@@ -304,7 +52,7 @@ class Case {
  public:
   explicit Case(const std::optional<std::string>& ini = std::string(kManifest)) : dist(ini) {
     if (ini && *ini == kManifest) {
-      dist.AddFile("tarnwick.exe", MarkerProgram());
+      dist.AddFile("tarnwick.exe", e2e::MarkerProgram());
       dist.AddFile("doc\\English\\index.htm", "<html>English</html>");
       dist.AddFile("doc\\Russian\\index.htm", "<html>Russian</html>");
       dist.AddFile("tarnwick.cfg", "defaults");
@@ -328,11 +76,11 @@ class Case {
       seen.end = "not started: " + process.Error();
       return seen;
     }
-    return Watch(process, shown);
+    return e2e::Watch(process, shown);
   }
 
-  Header HeaderFor(const std::string& destination, const std::string& mode) const {
-    return Header{dist.SetupExe(), destination, mode, commandLine};
+  LogHeader HeaderFor(const std::string& destination, const std::string& mode) const {
+    return LogHeader{dist.SetupExe(), destination, mode, commandLine};
   }
 
   std::string Installed(const std::string& path) const {
@@ -342,7 +90,7 @@ class Case {
   void ExpectTree(const std::string& settings) const {
     EXPECT_EQ(Names(e2e::ListFolder(dest)), Names({"doc", "tarnwick.cfg", "tarnwick.exe"})) << dest;
     EXPECT_EQ(Names(e2e::ListFolder(dest + "\\doc")), Names({"English", "Russian"}));
-    EXPECT_TRUE(Installed("tarnwick.exe") == MarkerProgram()) << "tarnwick.exe is not the distribution's";
+    EXPECT_TRUE(Installed("tarnwick.exe") == e2e::MarkerProgram()) << "tarnwick.exe is not the distribution's";
     EXPECT_EQ(Installed("doc\\English\\index.htm"), "<html>English</html>");
     EXPECT_EQ(Installed("doc\\Russian\\index.htm"), "<html>Russian</html>");
     EXPECT_EQ(Installed("tarnwick.cfg"), settings);
@@ -391,22 +139,22 @@ class UnattendedTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(e2e::DeleteUserKey(kLastRunKey));
     for (Place place : {Place::User, Place::AllUsers}) {
-      const ShortcutFolders folders = FoldersOf(place);
+      const e2e::ShortcutFolders folders = e2e::FoldersOf(place);
       ASSERT_FALSE(folders.desktop.empty() || folders.programs.empty()) << "a shortcut folder is not known";
     }
-    ASSERT_NE(FoldersOf(Place::User).desktop, FoldersOf(Place::AllUsers).desktop);
-    ASSERT_NE(FoldersOf(Place::User).programs, FoldersOf(Place::AllUsers).programs);
-    RemoveShortcuts();
+    ASSERT_NE(e2e::FoldersOf(Place::User).desktop, e2e::FoldersOf(Place::AllUsers).desktop);
+    ASSERT_NE(e2e::FoldersOf(Place::User).programs, e2e::FoldersOf(Place::AllUsers).programs);
+    e2e::RemoveShortcuts();
   }
   void TearDown() override {
-    RemoveShortcuts();
+    e2e::RemoveShortcuts();
     e2e::DeleteUserKey(kLastRunKey);
   }
 
   // Starts an unattended install of one large file and holds it in the middle of its copy, the moment
   // the copy shows in the destination: it is then running, and stays so until `hold` lets go.
   void StartHeldInstall(Case& first, std::optional<Frozen>& hold) {
-    ASSERT_NO_FATAL_FAILURE(MakeLargeFile(first.dist.Dir() + "big.dat"));
+    ASSERT_NO_FATAL_FAILURE(e2e::MakeLargeFile(first.dist.Dir() + "big.dat"));
     ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS=")) << first.process.Error();
     // Looked at every millisecond: the copy runs on meanwhile.
     const auto started = [&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); };
@@ -429,7 +177,7 @@ class UnattendedTest : public ::testing::Test {
     DWORD code = 0;
     ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
     EXPECT_EQ(code, 0u) << "the first install's exit code";
-    EXPECT_EQ(FileSize(first.dest + "\\big.dat"), e2e::kLongCopySize) << "the first install's copy";
+    EXPECT_EQ(e2e::FileSize(first.dest + "\\big.dat"), e2e::kLongCopySize) << "the first install's copy";
   }
 };
 
@@ -439,10 +187,10 @@ TEST_F(UnattendedTest, VerySilentInstallsWithoutAnyWindowAndWritesTheLogFile) {
   Case c;
   const Seen seen = c.Run("/VERYSILENT /DIR=" + c.dest + " /LOG=" + c.logFile, Shown::Nothing);
   EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
-  ExpectNoQuestions(seen, Shown::Nothing);
+  e2e::ExpectNoQuestions(seen, Shown::Nothing);
   c.ExpectTree("defaults");
   const std::string d = c.dest + "\\";
-  EXPECT_EQ(CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
+  EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
 }
 
 TEST_F(UnattendedTest, SilentShowsTheRunInTheMainWindowAndEndsByItself) {
@@ -451,11 +199,11 @@ TEST_F(UnattendedTest, SilentShowsTheRunInTheMainWindowAndEndsByItself) {
   EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
   const std::string d = c.dest + "\\";
   EXPECT_TRUE(seen.logShown) << "the run's log never showed in the main window: " << seen.Describe();
-  EXPECT_EQ(seen.log, LogText(RunLines(d, false))) << "what the main window's log showed last";
+  EXPECT_EQ(seen.log, e2e::LogWindowText(RunLines(d, false))) << "what the main window's log showed last";
   EXPECT_TRUE(seen.maximized) << seen.Describe();
-  ExpectNoQuestions(seen, Shown::MainWindow);
+  e2e::ExpectNoQuestions(seen, Shown::MainWindow);
   c.ExpectTree("defaults");
-  EXPECT_EQ(CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
+  EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
 }
 
 TEST_F(UnattendedTest, FailedRunsEndWith1603AndLogTheirMessagesInsteadOfBoxes) {
@@ -482,14 +230,11 @@ TEST_F(UnattendedTest, FailedRunsEndWith1603AndLogTheirMessagesInsteadOfBoxes) {
     const Seen seen = c.Run(std::string(k.presence) + " /DIR=" + c.dest + " /LOG=" + c.logFile + " /TASKS=",
                             std::string(k.presence) == "/SILENT" ? Shown::MainWindow : Shown::Nothing);
     EXPECT_EQ(seen.end, "exit code 1603") << seen.Describe();
-    ExpectNoQuestions(seen, std::string(k.presence) == "/SILENT" ? Shown::MainWindow : Shown::Nothing);
+    e2e::ExpectNoQuestions(seen, std::string(k.presence) == "/SILENT" ? Shown::MainWindow : Shown::Nothing);
     const std::string d = c.dest + "\\";
     std::vector<std::string> lines;
-    for (std::string line : k.lines) {
-      const auto at = line.find("<d>");
-      lines.push_back(at == std::string::npos ? line : line.replace(at, 3, d));
-    }
-    EXPECT_EQ(CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 1603), lines);
+    for (const std::string& line : k.lines) lines.push_back(e2e::Replaced(line, "<d>", d));
+    EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 1603), lines);
   }
 }
 
@@ -511,7 +256,7 @@ TEST_F(UnattendedTest, ModesAndTasksDecideWhatIsKeptMadeAndStarted) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string("switches: ") + k.switches);
-    RemoveShortcuts();
+    e2e::RemoveShortcuts();
     Case c;
     // An earlier installation: the user's settings, and a program that is always replaced.
     ASSERT_TRUE(e2e::WriteFile(c.dest + "\\tarnwick.cfg", "user settings"));
@@ -519,18 +264,16 @@ TEST_F(UnattendedTest, ModesAndTasksDecideWhatIsKeptMadeAndStarted) {
     const Seen seen =
         c.Run("/VERYSILENT /DIR=" + c.dest + " /LOG=" + c.logFile + " " + k.switches, Shown::Nothing);
     EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
-    ExpectNoQuestions(seen, Shown::Nothing);
+    e2e::ExpectNoQuestions(seen, Shown::Nothing);
     c.ExpectTree(k.update ? "user settings" : "defaults");
     const std::string d = c.dest + "\\";
-    EXPECT_EQ(CheckLogFile(c.logFile, c.HeaderFor(d, k.update ? "Update" : "Install"), 0), RunLines(d, k.update));
-    ExpectShortcuts(k.desktop, k.group, d);
+    EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, k.update ? "Update" : "Install"), 0), RunLines(d, k.update));
+    e2e::ExpectShortcuts(k.desktop, k.group, d);
     if (k.startsProgram) {
       const std::string program = d + "tarnwick.exe";
       ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
           << "tarnwick.exe was not started";
-      const auto record = testsupport::ReadStartRecord(program);
-      EXPECT_EQ(record->cwd, c.dest) << "current directory of the started program";
-      EXPECT_EQ(record->commandLine, "\"" + program + "\"") << "its command line";
+      e2e::ExpectStartedFrom(program, c.dest);
     }
   }
 }
@@ -558,23 +301,17 @@ TEST_F(UnattendedTest, DestinationsWithBlanksAndTheOneOfThePreviousRun) {
     if (!*k.dirSwitch) {
       ASSERT_TRUE(e2e::SetUserString(kLastRunKey, "LastRunPath", dir + "\\tarnwick.exe"));
     }
-    const auto put = [](std::string text, const char* mark, const std::string& value) {
-      const auto at = text.find(mark);
-      return at == std::string::npos ? text : text.replace(at, std::string(mark).size(), value);
-    };
     const std::string switches =
-        put(k.dirSwitch, "<dir>", dir) + (*k.dirSwitch ? " " : "") + put(k.logSwitch, "<log>", log);
+        e2e::Replaced(k.dirSwitch, "<dir>", dir) + (*k.dirSwitch ? " " : "") + e2e::Replaced(k.logSwitch, "<log>", log);
     const Seen seen = c.Run("/VERYSILENT " + switches + " /TASKS=runprogram", Shown::Nothing);
     EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
     const std::string d = dir + "\\";
-    EXPECT_EQ(CheckLogFile(log, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
+    EXPECT_EQ(e2e::CheckLogFile(log, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
     EXPECT_EQ(e2e::ReadFile(d + "tarnwick.cfg").value_or("<missing>"), "defaults");
     const std::string program = d + "tarnwick.exe";
     ASSERT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(program).has_value(); }))
         << "tarnwick.exe was not started from " << d;
-    const auto record = testsupport::ReadStartRecord(program);
-    EXPECT_EQ(record->cwd, dir) << "current directory of the started program";
-    EXPECT_EQ(record->commandLine, "\"" + program + "\"") << "its command line";
+    e2e::ExpectStartedFrom(program, dir);
     ASSERT_TRUE(e2e::DeleteUserKey(kLastRunKey));
   }
 }
@@ -599,21 +336,20 @@ TEST_F(UnattendedTest, BadCommandLinesEndWith87AndTouchNothing) {
     // Where a run without a usable /DIR would go.
     const std::string previous = c.temp.Join("previous");
     ASSERT_TRUE(e2e::SetUserString(kLastRunKey, "LastRunPath", previous + "\\tarnwick.exe"));
-    std::string switches = k.switches;
-    if (const auto at = switches.find("<dest>"); at != std::string::npos) switches.replace(at, 6, c.dest);
+    const std::string switches = e2e::Replaced(k.switches, "<dest>", c.dest);
     const auto distBefore = e2e::ListFolder(c.dist.Dir());
 
     const Seen seen = c.Run("/VERYSILENT " + switches + " /LOG=" + c.logFile, Shown::Nothing, work.Path());
     EXPECT_EQ(seen.end, "exit code 87") << seen.Describe();
-    ExpectNoQuestions(seen, Shown::Nothing);
+    e2e::ExpectNoQuestions(seen, Shown::Nothing);
     EXPECT_FALSE(e2e::DirExists(c.dest)) << c.dest;
     EXPECT_FALSE(e2e::DirExists(previous)) << previous;
     EXPECT_EQ(Names(e2e::ListFolder(work.Path())), Names({})) << "made in the working folder";
     EXPECT_EQ(Names(e2e::ListFolder(c.dist.Dir())), Names(distBefore)) << "made in the distribution";
-    ExpectShortcuts(Place::None, Place::None, "");
-    const auto body = CheckLogFile(c.logFile, c.HeaderFor("", ""), 87);
+    e2e::ExpectShortcuts(Place::None, Place::None, "");
+    const auto body = e2e::CheckLogFile(c.logFile, c.HeaderFor("", ""), 87);
     ASSERT_EQ(body.size(), 1u) << "one line saying why: " << Names(body);
-    EXPECT_TRUE(StartsWith(body[0], "Command line error: ") && body[0].size() > 20) << body[0];
+    EXPECT_TRUE(e2e::StartsWith(body[0], "Command line error: ") && body[0].size() > 20) << body[0];
     ASSERT_TRUE(e2e::DeleteUserKey(kLastRunKey));
   }
 }
@@ -627,10 +363,10 @@ TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNot
   Case second;
   const Seen seen = second.Run("/VERYSILENT /DIR=" + second.dest + " /LOG=" + second.logFile, Shown::Nothing);
   EXPECT_EQ(seen.end, "exit code 1618") << seen.Describe();
-  ExpectNoQuestions(seen, Shown::Nothing);
+  e2e::ExpectNoQuestions(seen, Shown::Nothing);
   EXPECT_FALSE(e2e::DirExists(second.dest)) << second.dest;
-  ExpectShortcuts(Place::None, Place::None, "");
-  EXPECT_EQ(CheckLogFile(second.logFile, second.HeaderFor(second.dest + "\\", "Install"), 1618),
+  e2e::ExpectShortcuts(Place::None, Place::None, "");
+  EXPECT_EQ(e2e::CheckLogFile(second.logFile, second.HeaderFor(second.dest + "\\", "Install"), 1618),
             std::vector<std::string>{kAnotherSetup});
 
   ExpectHeldInstallEndsClean(first, hold);
@@ -640,7 +376,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
   Case first(std::string("1\r\n1 big.dat\r\n"));
   // A fixed log path, as deployment tools' command lines have; the first start holds the file open.
   const std::string log = first.temp.Join("tarnwick-setup.log");
-  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(first.dist.Dir() + "big.dat"));
+  ASSERT_NO_FATAL_FAILURE(e2e::MakeLargeFile(first.dist.Dir() + "big.dat"));
   ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS= /LOG=" + log)) << first.process.Error();
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); }))
       << "the first install never began copying: " << first.process.Describe();
@@ -657,7 +393,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
   DWORD code = 0;
   ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
   EXPECT_EQ(code, 0u) << "the first install's exit code";
-  const auto body = CheckLogFile(log, first.HeaderFor(first.dest + "\\", "Install"), 0);
+  const auto body = e2e::CheckLogFile(log, first.HeaderFor(first.dest + "\\", "Install"), 0);
   EXPECT_EQ(Names(body), Names({"copying file big.dat .. Ok", "Done"})) << "the first start's log";
 }
 
@@ -691,9 +427,7 @@ TEST_F(UnattendedTest, HelpShowsTheSwitchesAndInstallsNothing) {
   for (const char* switches : {"/?", "/help /DIR=<dest>"}) {
     SCOPED_TRACE(switches);
     Case c;
-    std::string arguments = switches;
-    if (const auto at = arguments.find("<dest>"); at != std::string::npos) arguments.replace(at, 6, c.dest);
-    ASSERT_TRUE(c.Start(arguments)) << c.process.Error();
+    ASSERT_TRUE(c.Start(e2e::Replaced(switches, "<dest>", c.dest))) << c.process.Error();
     const HWND box = e2e::WaitForDialog(c.process.Id(), e2e::kBoxCaption);
     ASSERT_NE(box, nullptr) << "no help box: " << c.process.Describe();
     const std::string text = e2e::MessageBoxText(box);
@@ -719,9 +453,7 @@ TEST_F(UnattendedTest, DirFillsTheDestinationFieldOfAnInteractiveStart) {
     SCOPED_TRACE(k.form);
     Case c;
     const std::string dest = c.temp.Join(k.folder);
-    std::string arguments = k.form;
-    arguments.replace(arguments.find("<dest>"), 6, dest);
-    ASSERT_TRUE(c.Start(arguments)) << c.process.Error();
+    ASSERT_TRUE(c.Start(e2e::Replaced(k.form, "<dest>", dest))) << c.process.Error();
     const HWND main = c.process.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << c.process.Describe();
     const HWND field = e2e::FindEdit(main, false);
@@ -748,18 +480,13 @@ TEST_F(UnattendedTest, AnInteractiveStartWritesTheLogFileAndEndsWith0) {
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
   const HWND done = c.process.WaitForWindow(e2e::kCompletionCaption);
   ASSERT_NE(done, nullptr) << c.process.Describe();
-  for (HWND child : e2e::Children(done)) {
-    if ((::GetWindowLongPtrA(child, GWL_STYLE) & 0xF) == BS_AUTOCHECKBOX) {
-      ASSERT_TRUE(e2e::SetCheck(child, false));
-    }
-  }
-  ASSERT_TRUE(e2e::PostClick(e2e::FindChild(done, "Button", " &Finish")));
+  ASSERT_TRUE(e2e::FinishWithNothingChecked(done)) << e2e::DescribeWindows(c.process.Id());
   DWORD code = 0;
   ASSERT_TRUE(c.process.WaitForExit(e2e::kWaitMs, &code)) << c.process.Describe();
   EXPECT_EQ(code, 0u);
   c.ExpectTree("defaults");
   const std::string d = c.dest + "\\";
-  EXPECT_EQ(CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
+  EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 0), RunLines(d, false));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // End-to-end tests of /UNINSTALL on the real setup.exe: an installation made by the installer itself is
 // taken away again, with its shortcuts, while whatever is not the installer's stays where it is.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/Handles.h"
 #include "tests/e2e/Driver.h"
+#include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
 
 namespace {
@@ -34,99 +34,17 @@ const char* const kGroupShortcuts[] = {"Tarnwick.lnk", "Help (Eng).lnk", "Help (
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// The lines of a text broken at CR or LF, without empty ones: how the log file records a box's text.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+using e2e::Joined;
+using e2e::operator+;
 
-std::vector<std::string> operator+(std::vector<std::string> lines, const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
-
-// One line each, so that a failure shows the two logs side by side.
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-// What a log file holds after its header (the lines up to "Command line: ..."), one entry a line.
-std::string LogBody(const std::string& path) {
-  const auto text = e2e::ReadFile(path);
-  if (!text) return "<no log file " + path + ">";
-  const std::vector<std::string> lines = Lines(*text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("Command line: ", 0) == 0) return Joined({lines.begin() + i + 1, lines.end()});
-  }
-  return "<no header in the log>\n" + *text;
-}
-
-// Where a scope's shortcuts go: the Shell Folders value, else the shell's answer, as the installer finds it.
-std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
-  char path[MAX_PATH] = {};
-  DWORD size = sizeof path;
-  if (::RegGetValueA(root, testsupport::kShellFoldersKey, valueName, RRF_RT_REG_SZ, nullptr, path, &size) !=
-          ERROR_SUCCESS ||
-      !path[0]) {
-    ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-  }
-  return e2e::WithBackslash(path);
-}
-
-struct Scope {
+// The shortcut folders of an install and an uninstall, and the switch that chooses them.
+struct Scope : e2e::ShortcutFolders {
   const char* name;
   const char* switches;  // added to both command lines, the install's and the uninstall's
-  std::string desktop;   // ending with a backslash
-  std::string programs;
-
-  std::string DesktopLink() const { return desktop + "Tarnwick.lnk"; }
-  std::string Group() const { return programs + "Tarnwick"; }
 };
 
-Scope CurrentUser() {
-  return {"current user", "", ShellFolder(HKEY_CURRENT_USER, "Desktop", CSIDL_DESKTOPDIRECTORY),
-          ShellFolder(HKEY_CURRENT_USER, "Programs", CSIDL_PROGRAMS)};
-}
-
-Scope AllUsers() {
-  return {"all users", " /ALLUSERS", ShellFolder(HKEY_LOCAL_MACHINE, "Common Desktop", CSIDL_COMMON_DESKTOPDIRECTORY),
-          ShellFolder(HKEY_LOCAL_MACHINE, "Common Programs", CSIDL_COMMON_PROGRAMS)};
-}
-
-// Saves a shortcut to target the way any other program makes one.
-HRESULT SaveShortcut(const std::string& file, const std::string& target) {
-  IShellLinkA* link = nullptr;
-  HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                      reinterpret_cast<void**>(&link));
-  if (FAILED(result)) return result;
-  IPersistFile* persist = nullptr;
-  result = link->SetPath(target.c_str());
-  if (SUCCEEDED(result)) result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
-  if (SUCCEEDED(result)) {
-    std::vector<wchar_t> wide(file.size() + 1);
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    result = length > 0 ? persist->Save(wide.data(), TRUE) : E_INVALIDARG;
-    persist->Release();
-  }
-  link->Release();
-  return result;
-}
-
-// Presses the box's button with this id and caption (posted, as e2e::PressOk does). Wine's box holds hidden
-// buttons of every kind: false unless this one is shown.
-bool PressButton(HWND box, int id, const char* caption) {
-  const HWND button = ::GetDlgItem(box, id);
-  return button && e2e::Text(button) == caption && e2e::PostClick(button);
-}
+Scope CurrentUser() { return {e2e::FoldersOf(e2e::Place::User), "current user", ""}; }
+Scope AllUsers() { return {e2e::FoldersOf(e2e::Place::AllUsers), "all users", " /ALLUSERS"}; }
 
 // The outcome of each line of an uninstall of the installation; a test changes those it expects to differ.
 struct Outcomes {
@@ -142,12 +60,12 @@ class UninstallE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(e2e::DeleteUserKey(kLastRunKey));
-    RemoveShortcuts();
+    e2e::RemoveShortcuts();
     for (const char* file : kFiles) dist.AddFile(file, std::string("installed ") + file);
     ASSERT_NO_THROW(dist.WriteIni(Manifest()));
   }
   void TearDown() override {
-    RemoveShortcuts();
+    e2e::RemoveShortcuts();
     e2e::DeleteUserKey(kLastRunKey);
   }
 
@@ -158,37 +76,21 @@ class UninstallE2E : public ::testing::Test {
     return ini;
   }
 
-  // Shortcuts live outside the test's folders: what a test finds is what its own runs made.
-  static void RemoveShortcuts() {
-    for (const Scope& scope : {CurrentUser(), AllUsers()}) {
-      e2e::RemoveTree(scope.DesktopLink());
-      e2e::RemoveTree(scope.Group());
-    }
-  }
-
   std::string Dest(const std::string& relative = "") const { return relative.empty() ? dest : dest + "\\" + relative; }
   std::string Log(const char* name) const { return logs.Join(name); }
+  // The log's lines after its header, one a line: a failure shows the two logs side by side.
+  std::string Body(const char* name) const { return Joined(e2e::LogBody(Log(name))); }
   std::string DirSwitch() const { return " /DIR=" + Quoted(dest); }
 
-  // Runs setup.exe from the distribution to its end; its exit code, or a failure and ~0.
+  // Runs setup.exe from the distribution to its end, showing no window; its exit code, or a failure and ~0.
   DWORD Run(const std::string& arguments, const std::string& workingDir = std::string()) const {
-    e2e::SetupProcess setup;
-    if (!setup.Start(dist.SetupExe(), arguments, workingDir.empty() ? dist.Dir() : workingDir)) {
-      ADD_FAILURE() << arguments << ": " << setup.Error();
-      return ~0u;
-    }
-    DWORD code = 0;
-    if (!setup.WaitForExit(e2e::kRunMs, &code)) {
-      ADD_FAILURE() << arguments << ": did not end by itself: " << setup.Describe();
-      return ~0u;
-    }
-    return code;
+    return e2e::RunUnattended(dist, arguments, workingDir);
   }
 
   // An unattended install of kItems with the default tasks: the desktop shortcut and the group.
   void Install(const Scope& scope) {
     ASSERT_EQ(Run("/VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("install.log")) + scope.switches), kExitOk)
-        << LogBody(Log("install.log"));
+        << Body("install.log");
     ASSERT_EQ(Missing(scope), "") << "the install left out";
   }
 
@@ -244,19 +146,19 @@ TEST_F(UninstallE2E, RemovesTheInstallationAndTheShortcutsOfItsScopeThenFindsNot
     ASSERT_NO_FATAL_FAILURE(Install(scope));
     const std::string uninstall = "/UNINSTALL /VERYSILENT" + DirSwitch() + scope.switches + " /LOG=";
 
-    EXPECT_EQ(Run(uninstall + Quoted(Log("first.log"))), kExitOk) << LogBody(Log("first.log"));
-    EXPECT_EQ(LogBody(Log("first.log")), Joined(RunLines(scope, Outcomes()) + Exit(kExitOk)));
+    EXPECT_EQ(Run(uninstall + Quoted(Log("first.log"))), kExitOk) << Body("first.log");
+    EXPECT_EQ(Body("first.log"), Joined(RunLines(scope, Outcomes()) + Exit(kExitOk)));
     EXPECT_EQ(e2e::ListFolder(target.Path()), std::vector<std::string>{}) << "left beside the destination";
     EXPECT_FALSE(e2e::FileExists(scope.DesktopLink())) << scope.DesktopLink();
     EXPECT_FALSE(e2e::DirExists(scope.Group())) << scope.Group();
-    const auto header = Lines(e2e::ReadFile(Log("first.log")).value_or(""));
+    const auto header = e2e::Lines(e2e::ReadFile(Log("first.log")).value_or(""));
     ASSERT_GE(header.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(header.begin() + 2, header.begin() + 4),
               (std::vector<std::string>{"Destination: " + Dest() + "\\", "Mode: Uninstall"}));
 
     // Run once more, as a deployment tool may: nothing is there, and that is no failure.
-    EXPECT_EQ(Run(uninstall + Quoted(Log("again.log"))), kExitOk) << LogBody(Log("again.log"));
-    EXPECT_EQ(LogBody(Log("again.log")), Joined(RunLines(scope, Outcomes("Absent")) + Exit(kExitOk)));
+    EXPECT_EQ(Run(uninstall + Quoted(Log("again.log"))), kExitOk) << Body("again.log");
+    EXPECT_EQ(Body("again.log"), Joined(RunLines(scope, Outcomes("Absent")) + Exit(kExitOk)));
   }
 }
 
@@ -269,12 +171,12 @@ TEST_F(UninstallE2E, WhatIsNotTheInstallersStaysUntouched) {
   const std::string notes = Dest("doc\\notes.txt"), plugin = Dest("plugins\\extra.dll");
   const std::string older = target.Join("Tarnwick-old\\tarnwick.exe");
   for (const std::string& file : {notes, plugin, older}) ASSERT_TRUE(e2e::WriteFile(file, "mine " + file));
-  ASSERT_EQ(SaveShortcut(scope.DesktopLink(), older), S_OK);
+  ASSERT_EQ(e2e::SaveShortcut(scope.DesktopLink(), older), S_OK);
 
   EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitOk);
   Outcomes expected;
   expected.desktop = expected.doc = expected.destination = "Kept";
-  EXPECT_EQ(LogBody(Log("u.log")), Joined(RunLines(scope, expected) + Exit(kExitOk)));
+  EXPECT_EQ(Body("u.log"), Joined(RunLines(scope, expected) + Exit(kExitOk)));
   for (const std::string& file : {notes, plugin, older}) {
     EXPECT_EQ(e2e::ReadFile(file).value_or("<gone>"), "mine " + file);
   }
@@ -295,7 +197,7 @@ TEST_F(UninstallE2E, OnlyTheFilesSetupInstalledGoFilesOfTheSameNameStay) {
   Outcomes expected;
   expected.cfg = expected.russian = "Kept";
   expected.russianDir = expected.doc = expected.destination = "Kept";
-  EXPECT_EQ(LogBody(Log("u.log")), Joined(RunLines(scope, expected) + Exit(kExitOk)));
+  EXPECT_EQ(Body("u.log"), Joined(RunLines(scope, expected) + Exit(kExitOk)));
   EXPECT_EQ(e2e::ReadFile(Dest("tarnwick.cfg")).value_or("<gone>"), "the user's settings");
   EXPECT_EQ(e2e::ReadFile(Dest("doc\\Russian\\index.htm")).value_or("<gone>"), "another program's page");
   EXPECT_EQ(e2e::ListFolder(Dest()), (std::vector<std::string>{"doc", "tarnwick.cfg"}));
@@ -311,11 +213,11 @@ TEST_F(UninstallE2E, AManifestPointedAtAnotherFolderDeletesNothingThere) {
   dist.WriteIni("2\r\n1 win.ini\r\n1 system.ini\r\n");
 
   EXPECT_EQ(Run("/UNINSTALL /VERYSILENT /DIR=" + Quoted(system) + " /LOG=" + Quoted(Log("u.log"))), kExitOk);
-  EXPECT_EQ(LogBody(Log("u.log")), Joined(ShortcutLines(CurrentUser(), Outcomes("Absent")) +
-                                         std::vector<std::string>{"Remove file win.ini .. Kept",
-                                                                  "Remove file system.ini .. Kept",
-                                                                  "Remove sub-dir \"" + system + "\" .. Kept", "Done"} +
-                                         Exit(kExitOk)));
+  EXPECT_EQ(Body("u.log"), Joined(ShortcutLines(CurrentUser(), Outcomes("Absent")) +
+                                  std::vector<std::string>{"Remove file win.ini .. Kept",
+                                                           "Remove file system.ini .. Kept",
+                                                           "Remove sub-dir \"" + system + "\" .. Kept", "Done"} +
+                                  Exit(kExitOk)));
   EXPECT_EQ(e2e::ReadFile(system + "\\win.ini").value_or("<gone>"), "[fonts]\r\n");
   EXPECT_EQ(e2e::ReadFile(system + "\\system.ini").value_or("<gone>"), "[drivers]\r\n");
 }
@@ -329,8 +231,8 @@ TEST_F(UninstallE2E, AManifestCutShortRemovesNothing) {
   ASSERT_NO_THROW(dist.WriteIni(ini));
 
   EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitFailure);
-  EXPECT_EQ(LogBody(Log("u.log")), Joined({"setup.ini lists 5 files, found 4 .. Error", "Nothing was removed.", "Done",
-                                           "Exit code: 1603"}));
+  EXPECT_EQ(Body("u.log"),
+            Joined({"setup.ini lists 5 files, found 4 .. Error", "Nothing was removed.", "Done", "Exit code: 1603"}));
   EXPECT_EQ(Missing(scope), "") << "removed from a manifest cut short";
 }
 
@@ -347,7 +249,7 @@ TEST_F(UninstallE2E, AFileInUseStaysAsAnErrorAndEverythingElseGoes) {
   Outcomes expected;
   expected.exe = "Error";
   expected.destination = "Kept";
-  EXPECT_EQ(LogBody(Log("u.log")), Joined(RunLines(scope, expected) + Exit(kExitFailure)));
+  EXPECT_EQ(Body("u.log"), Joined(RunLines(scope, expected) + Exit(kExitFailure)));
   EXPECT_EQ(e2e::ListFolder(Dest()), std::vector<std::string>{"tarnwick.exe"});
   EXPECT_FALSE(e2e::FileExists(scope.DesktopLink())) << scope.DesktopLink();
   EXPECT_FALSE(e2e::DirExists(scope.Group())) << scope.Group();
@@ -362,7 +264,7 @@ TEST_F(UninstallE2E, ItemsThatReachOutOfTheDestinationDeleteNothingThere) {
   dist.WriteIni("3\r\nD ..\\sibling\r\n1 ..\\outside.txt\r\n1 doc\\..\\..\\outside.txt\r\n1 tarnwick.exe\r\n");
 
   EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch() + " /LOG=" + Quoted(Log("u.log"))), kExitFailure);
-  EXPECT_EQ(LogBody(Log("u.log")),
+  EXPECT_EQ(Body("u.log"),
             Joined(ShortcutLines(scope, Outcomes()) +
                    std::vector<std::string>{"Remove file ..\\outside.txt .. Error",
                                             "Remove file doc\\..\\..\\outside.txt .. Error",
@@ -399,13 +301,13 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
     EXPECT_EQ(asked.substr(0, question.size()), question);
     // The question holds the one-setup mark: an unattended start meanwhile is turned away untouched.
     EXPECT_EQ(Run("/UNINSTALL /VERYSILENT" + DirSwitch()), kExitAlreadyRunning);
-    ASSERT_TRUE(PressButton(box, IDNO, "&No")) << e2e::DescribeWindows(setup.Id());
+    ASSERT_TRUE(e2e::PressButton(box, IDNO, "&No")) << e2e::DescribeWindows(setup.Id());
     DWORD code = 0;
     ASSERT_TRUE(setup.WaitForExit(e2e::kRunMs, &code)) << setup.Describe();
     EXPECT_EQ(code, kExitCancelled);
     EXPECT_EQ(Missing(scope), "") << "removed although the answer was No";
-    EXPECT_EQ(LogBody(Log("no.log")), Joined(Lines(asked) + std::vector<std::string>{"Nothing was removed."} +
-                                             Exit(kExitCancelled)));
+    EXPECT_EQ(Body("no.log"),
+              Joined(e2e::Lines(asked) + std::vector<std::string>{"Nothing was removed."} + Exit(kExitCancelled)));
   }
   // Without /DIR: the destination of the last run, as the window would show it.
   ASSERT_TRUE(e2e::SetUserString(kLastRunKey, "LastRunPath", Dest("tarnwick.exe")));
@@ -415,7 +317,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
   ASSERT_NE(box, nullptr) << "no question: " << setup.Describe();
   const std::string asked = e2e::MessageBoxText(box);
   EXPECT_EQ(asked.substr(0, question.size()), question);
-  ASSERT_TRUE(PressButton(box, IDYES, "&Yes")) << e2e::DescribeWindows(setup.Id());
+  ASSERT_TRUE(e2e::PressButton(box, IDYES, "&Yes")) << e2e::DescribeWindows(setup.Id());
   const HWND main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << "the run did not show in the main window: " << setup.Describe();
   const HWND field = e2e::FindEdit(main, false), log = e2e::FindEdit(main, true);
@@ -430,7 +332,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
   DWORD code = 0;
   ASSERT_TRUE(setup.WaitForExit(e2e::kRunMs, &code)) << e2e::DescribeWindows(setup.Id());
   EXPECT_EQ(code, kExitOk);
-  EXPECT_EQ(LogBody(Log("yes.log")), Joined(Lines(asked) + RunLines(scope, Outcomes()) + Exit(kExitOk)));
+  EXPECT_EQ(Body("yes.log"), Joined(e2e::Lines(asked) + RunLines(scope, Outcomes()) + Exit(kExitOk)));
   EXPECT_EQ(e2e::ListFolder(target.Path()), std::vector<std::string>{}) << "left beside the destination";
   EXPECT_FALSE(e2e::DirExists(scope.Group())) << scope.Group();
 }
@@ -466,7 +368,7 @@ TEST_F(UninstallE2E, ABadCommandLineTouchesNothing) {
       EXPECT_EQ(e2e::ListFolder(logs.Path()), std::vector<std::string>{"install.log"});
     } else {
       const std::vector<std::string> error{"Command line error: " + c.error};
-      EXPECT_EQ(LogBody(log), Joined(error + Exit(kExitBadCommandLine)));
+      EXPECT_EQ(Body("bad.log"), Joined(error + Exit(kExitBadCommandLine)));
     }
     EXPECT_EQ(Missing(scope), "") << "removed by a refused start";
   }
