@@ -229,10 +229,23 @@ bool SetupProcess::Start(const std::string& program, const std::string& argument
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info)) {
+  // Wine now and then refuses a start with "internal error" (1359) when the machine is busy: that is the
+  // test machine's fault, not the program's, and a second try starts it.
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string line = commandLine;  // CreateProcess may write into its command line
+    if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info)) {
+      error = ERROR_SUCCESS;
+      break;
+    }
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+    Sleep(100);
+  }
+  if (error != ERROR_SUCCESS) {
     error_ = "cannot start " + commandLine + (workingDir.empty() ? "" : " in " + workingDir) + ": " +
-             ErrorText(GetLastError());
+             ErrorText(error);
     return false;
   }
   platform::KernelHandle thread(info.hThread);
