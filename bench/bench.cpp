@@ -61,12 +61,15 @@ double Median(std::vector<double> values) {
 }
 
 // Polls every millisecond, so that the moment a window appears is known to about a millisecond.
+// How long the watching side sleeps between two looks at the installer's windows.
+DWORD g_pollMs = 1;
+
 bool Poll(const std::function<bool()>& condition, double timeoutSeconds) {
   const double deadline = Now() + timeoutSeconds;
   for (;;) {
     if (condition()) return true;
     if (Now() >= deadline) return false;
-    ::Sleep(1);
+    ::Sleep(g_pollMs);
   }
 }
 
@@ -465,6 +468,7 @@ int Main(int argc, char** argv) {
     else if (arg == "--pairs-tiny" && hasValue) pairsTiny = std::atoi(argv[++i]);
     else if (arg == "--startup" && hasValue) startups = std::atoi(argv[++i]);
     else if (arg == "--only" && hasValue) only = argv[++i];
+    else if (arg == "--poll-ms" && hasValue) g_pollMs = static_cast<DWORD>(std::atoi(argv[++i]));
     else if (arg == "--timeout-min" && hasValue) g_timeoutSeconds = 60.0 * std::atof(argv[++i]);
     else if (arg == "--size" && hasValue) {
       const std::string spec = argv[++i];
