@@ -3,7 +3,7 @@
 //
 //   bench_setup [--pairs-small N] [--pairs-large N] [--pairs-big N] [--pairs-tiny N] [--startup N]
 //               [--only small,large,tiny,big,update,checksums,answer,startup]
-//               [--size LABEL=PATH]... [--timeout-min N]
+//               [--size LABEL=PATH]... [--timeout-min N] [--poll-ms N]
 //
 // Progress goes to stderr, the result table (Markdown) to stdout. Nothing here asserts: the numbers are
 // read by people, and the machine they come from is usually busy with other work, which is why every
@@ -61,8 +61,10 @@ double Median(std::vector<double> values) {
 }
 
 // Polls every millisecond, so that the moment a window appears is known to about a millisecond.
-// How long the watching side sleeps between two looks at the installer's windows.
-DWORD g_pollMs = 1;
+// How long the watching side sleeps between two looks at the installer's windows. Each look is a request to
+// the wineserver that the installer needs for every file it opens: looking every millisecond made a run of
+// 2,000 small files 6 % slower than looking every 10 ms. 5 ms costs a run 2.5 ms on average.
+DWORD g_pollMs = 5;
 
 bool Poll(const std::function<bool()>& condition, double timeoutSeconds) {
   const double deadline = Now() + timeoutSeconds;

@@ -154,4 +154,22 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return Container::HandleMessage(msg, wParam, lParam);
 }
 
+PaintBatch::PaintBatch(Form& form, std::initializer_list<const Window*> changed)
+    : form_(form), changed_(changed), held_(::IsWindowVisible(form.Handle()) != FALSE) {
+  // Only a window on screen: turning drawing back on makes a window visible.
+  if (held_) ::SendMessageA(form_.Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+PaintBatch::~PaintBatch() {
+  if (!held_) return;
+  ::SendMessageA(form_.Handle(), WM_SETREDRAW, TRUE, 0);
+  // What changed meanwhile was not recorded for painting: the named controls are painted again, frames
+  // (a log's edge and scroll bars) and children (a panel's buttons) included.
+  for (const Window* window : changed_) {
+    if (::IsWindowVisible(window->Handle())) {
+      ::RedrawWindow(window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+  }
+}
+
 }  // namespace tk

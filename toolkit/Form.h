@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "toolkit/Container.h"
 #include "toolkit/Font.h"
@@ -58,6 +60,23 @@ class Form : public Container {
   int modalResult_ = mrNone;
   int defaultId_ = 0;
   HWND lastFocus_ = nullptr;
+};
+
+// Changes made to a form's controls while this lives reach the screen together when it goes, in one
+// repaint of the controls named (with what they hold). Each visible change (a control shown, enabled,
+// given text) otherwise goes to the screen on its own, and under Wine each costs a push of the window's
+// picture to the display. Only the controls named are painted again: name every one that changes.
+class PaintBatch {
+ public:
+  PaintBatch(Form& form, std::initializer_list<const Window*> changed);
+  ~PaintBatch();
+  PaintBatch(const PaintBatch&) = delete;
+  PaintBatch& operator=(const PaintBatch&) = delete;
+
+ private:
+  Form& form_;
+  std::vector<const Window*> changed_;
+  bool held_;
 };
 
 }  // namespace tk

@@ -296,6 +296,8 @@ bool TForm1::Complete(SetupMode mode, const std::string& destination, const run:
 // ---- The run's controls and what it reports
 
 void TForm1::BeginRun() {
+  // Six changes, one repaint: under Wine each change on its own costs a push of the picture to the display.
+  const tk::PaintBatch batch(*this, {&Panel1, &Memo1});
   running_ = true;
   DirectoryEdit1.SetEnabled(false);
   Memo1.SetVisible(true);
@@ -306,6 +308,7 @@ void TForm1::BeginRun() {
 }
 
 void TForm1::EndRun() {
+  const tk::PaintBatch batch(*this, {&Panel1, &Memo1, &ProgressBar1});
   // The log and the bar show changes at display rate; the run's last lines ("Done") are shown now.
   Memo1.Flush();
   ProgressBar1.Flush();
