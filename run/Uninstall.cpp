@@ -116,8 +116,9 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   // The whole manifest is looked at before anything is touched: a count that is no number stops the run
   // here, and a manifest shorter than its count (cut short in copying) removes nothing at all.
   const ManifestSummary summary = manifest_->Summarize();
+  // The bar shows its range from the start, the shortcuts' time included (the pass sets the same again).
+  sink.ProgressMax(std::max<std::int32_t>(summary.count, 0));
   if (summary.fileItems < summary.count) {
-    sink.ProgressMax(summary.count);
     sink.ItemBegins(ManifestShortLine(summary.count, summary.fileItems));
     outcome(Removal::Failed);
     sink.ItemBegins("Nothing was removed.");
