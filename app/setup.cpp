@@ -86,10 +86,6 @@ std::string LogFileProblem(const std::string& sourceDir, const std::string& logP
   return run::LogFileProblem(logPath, rules);
 }
 
-run::ShortcutFolders FoldersFor(const core::SetupSwitches& switches) {
-  return switches.allUsers ? run::AllUsersShortcutFolders() : run::UserShortcutFolders();
-}
-
 run::RunKind KindFor(const core::SetupSwitches& switches) {
   if (switches.uninstall) return run::RunKind::Uninstall;
   return switches.update ? run::RunKind::Update : run::RunKind::Install;
@@ -162,7 +158,7 @@ int CommandLineStart(const core::SwitchParse& parse, const std::string& sourceDi
   const std::string typed = switches.dir ? *switches.dir : DefaultDestination();
   const core::Destination destination = run::MakeDestination(typed);
   const core::Destination usable = run::UsableDestination(destination, kind, run::MaxDestinationOf(manifest));
-  const run::ShortcutFolders folders = FoldersFor(switches);
+  const run::ShortcutFolders folders = run::ShortcutFoldersFor(switches.allUsers);
 
   // A log file that would overwrite the manifest or a file the run installs or removes is refused before
   // it is opened: opening it would already destroy that file.
@@ -218,12 +214,12 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
   const core::SetupSwitches& switches = parse.switches;
   tk::TApplication& app = tk::Application();
   const std::string typed = switches.dir ? *switches.dir : DefaultDestination();
-  const run::ShortcutFolders folders = FoldersFor(switches);
   if (switches.log) {
     // As in an unattended start, the log file must not overwrite a file of the distribution or of the
     // installation the window starts with; the window goes on without it.
-    const std::string problem = LogFileProblem(sourceDir, *switches.log, ManifestForChecks(sourceDir),
-                                               run::MakeDestination(typed), folders);
+    const std::string problem =
+        LogFileProblem(sourceDir, *switches.log, ManifestForChecks(sourceDir), run::MakeDestination(typed),
+                       run::ShortcutFoldersFor(switches.allUsers));
     if (!problem.empty()) {
       messages.Show("The log file is not written: " + problem + ".");
     } else if (const utils::SysResult opened = log.Open(*switches.log); !opened) {
@@ -240,7 +236,7 @@ int InteractiveStart(const core::SwitchParse& parse, const std::vector<std::stri
     TForm3* Form3 = nullptr;
     TForm1::Settings settings;
     settings.sourceDir = sourceDir;
-    settings.folders = folders;
+    settings.allUsers = switches.allUsers;
     settings.keepOpen = core::IsTestSwitch(args);
     settings.destination = switches.dir;
     if (log.IsOpen()) settings.runLog = &log;

@@ -42,7 +42,8 @@ std::string ManifestShortLine(std::int32_t count, int found) {
 
 SetupManifest::SetupManifest(const std::string& sourceDir) : bytes_(utils::ReadWholeFile(sourceDir + "setup.ini")) {}
 
-ManifestSummary SetupManifest::Summarize() const {
+const ManifestSummary& SetupManifest::Summarize() const {
+  if (summary_) return *summary_;
   core::StringByteSource source(bytes_);
   core::ManifestReader reader(source);
   ManifestSummary summary;
@@ -62,7 +63,8 @@ ManifestSummary SetupManifest::Summarize() const {
     }
     summary.maxDestination = std::min(summary.maxDestination, fits);
   }
-  return summary;
+  summary_ = summary;
+  return *summary_;
 }
 
 bool SetupManifest::Names(const std::string& relativePath) const {

@@ -45,8 +45,9 @@ class SetupManifest {
   // The manifest's bytes, to be read with a core::ManifestReader over a core::StringByteSource.
   const std::string& Bytes() const { return bytes_; }
 
-  // Throws core::ManifestError when the count is not a number.
-  ManifestSummary Summarize() const;
+  // Worked out on the first call and kept (the start, the session and the uninstall all ask). Throws
+  // core::ManifestError when the count is not a number.
+  const ManifestSummary& Summarize() const;
 
   // True when an item that is not refused names this path relative to the folder it is joined to (any
   // case; '/' taken as '\'; a folder with or without its trailing backslash).
@@ -61,6 +62,7 @@ class SetupManifest {
 
  private:
   std::string bytes_;
+  mutable std::optional<ManifestSummary> summary_;
 };
 
 }  // namespace run

@@ -99,10 +99,9 @@ std::string ProgramGroupFolder(const ShortcutFolders& folders) {
   return folders.programs.empty() ? std::string() : folders.programs + kGroupFolder;
 }
 
-ShortcutFolders UserShortcutFolders() { return ShortcutFolders{utils::GetDesktopDir(), utils::GetProgramsDir()}; }
-
-ShortcutFolders AllUsersShortcutFolders() {
-  return ShortcutFolders{utils::GetCommonDesktopDir(), utils::GetCommonProgramsDir()};
+ShortcutFolders ShortcutFoldersFor(bool allUsers) {
+  if (allUsers) return ShortcutFolders{utils::GetCommonDesktopDir(), utils::GetCommonProgramsDir()};
+  return ShortcutFolders{utils::GetDesktopDir(), utils::GetProgramsDir()};
 }
 
 bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages) {

@@ -18,9 +18,8 @@ struct ShortcutFolders {
   std::string programs;  // the Start menu's "Programs"; the group is a folder inside it
 };
 
-// The current user's folders, or those every user of the machine sees.
-ShortcutFolders UserShortcutFolders();
-ShortcutFolders AllUsersShortcutFolders();
+// The current user's folders, or with allUsers those every user of the machine sees (/ALLUSERS).
+ShortcutFolders ShortcutFoldersFor(bool allUsers);
 
 // Where the tasks put their shortcuts, for an uninstall to find them again: the desktop shortcut, then the
 // group's, as full paths (those in a folder the system does not name are left out); and the group folder,

@@ -251,7 +251,7 @@ bool TForm1::DoSetup(SetupMode mode) {
   request.sourceDir = settings_.sourceDir;
   request.destination = run::MakeDestination(DirectoryEdit1.Text());
   request.kind = mode == SetupMode::Update ? RunKind::Update : RunKind::Install;
-  request.folders = settings_.folders;
+  request.folders = run::ShortcutFoldersFor(settings_.allUsers);
   const run::SessionEnd end = session.Run(std::move(request), *this);
   if (!end.ran) return false;
   if (!end.clean) {

@@ -32,7 +32,7 @@ class TForm1 : public tk::Form, private run::RunSink, private run::SessionClient
   // What the window's runs take from the program's start.
   struct Settings {
     std::string sourceDir;           // where setup.ini and the files come from, ending with a backslash
-    run::ShortcutFolders folders;    // where the completion tasks put their shortcuts
+    bool allUsers = false;           // the completion tasks' shortcuts for every user (/ALLUSERS)
     std::optional<std::string> destination;  // the field's first text (/DIR); none: the last run's folder
     bool keepOpen = false;           // stay open after a clean run (the tester's "/t")
     run::RunLog* runLog = nullptr;   // the log file, when one was asked for
