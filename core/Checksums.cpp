@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Distribution.h"
+#include "core/ItemPath.h"
 
 namespace core {
 
@@ -16,25 +17,14 @@ std::string Backslashed(std::string path) {
   return path;
 }
 
-// Why a path cannot name a file inside the distribution folder; empty when it can. The installer will
-// open these paths below its own folder, so nothing may lead out of it.
+// Why a path cannot name a file inside the distribution folder; empty when it can. The installer opens
+// these paths below its own folder, so they follow the manifest's rule; a leading separator, which
+// sha256sum reads as the root, is refused as well.
 std::string PathFault(const std::string& path) {
   if (path.empty()) return "no path after the checksum";
   if (path[0] == '\\') return "the path starts with a separator";
-  if (path.find(':') != std::string::npos) return "a colon in the path";
-  for (char c : path) {
-    if (static_cast<unsigned char>(c) < 32) return "a control character in the path";
-  }
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = path.find('\\', start);
-    const std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (name.empty()) return "an empty name in the path";
-    if (name == "." || name == "..") return "\"" + name + "\" in the path";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return "";
+  const PathCheck check = CheckItemPath(path, PathUse::File, false);
+  return check.Ok() ? std::string() : PathFaultText(check);
 }
 
 // The entry of one line without its line end, or the reason it is malformed.

@@ -1,8 +1,6 @@
 // The destination folder: the text rules that turn what was typed into a full path, or a reason to refuse it.
 #include "core/Destination.h"
 
-#include <vector>
-
 #include "core/PathText.h"
 
 namespace core {
@@ -26,57 +24,50 @@ bool HasBadCharacter(const std::string& path) {
   return false;
 }
 
-}  // namespace
-
-Destination Destination::FromText(const std::string& typed) {
-  Destination d;
+// The text rules alone: the normal form of the path, or the fault.
+DestinationFault Normalise(const std::string& typed, std::string* normal) {
   std::string path = TrimBlanks(typed);
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
-  d.path_ = path;
-  if (path.empty()) return d;  // Empty
-  if (HasBadCharacter(path)) {
-    d.fault_ = DestinationFault::BadCharacter;
-    return d;
-  }
-  if (!IsAbsoluteDestination(path)) {
-    d.fault_ = DestinationFault::NotFull;
-    return d;
-  }
+  if (path.empty()) return DestinationFault::Empty;
+  if (HasBadCharacter(path)) return DestinationFault::BadCharacter;
+  if (!IsAbsoluteDestination(path)) return DestinationFault::NotFull;
   // The root as it stands ("C:\", "\\server\share\"), then the folder names below it.
-  std::size_t root = RootLength(path);
-  std::string normal = path.substr(0, root);
-  if (normal.back() != '\\') normal += '\\';
-  std::size_t start = root;
-  while (start <= path.size()) {
-    std::size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string name = path.substr(start, end - start);
-    if (IsDotsOnly(name)) {
-      d.fault_ = DestinationFault::DotFolder;
-      return d;
-    }
-    if (!name.empty()) normal += name + '\\';
-    start = end + 1;
+  const std::size_t root = RootLength(path);
+  std::string result = WithTrailingBackslash(path.substr(0, root));
+  for (const std::string& name : SplitNames(path.substr(root))) {
+    if (IsDotsOnly(name)) return DestinationFault::DotFolder;
+    if (!name.empty()) result += name + '\\';
   }
-  d.path_ = normal;
-  d.fault_ = DestinationFault::None;
-  return d;
+  *normal = result;
+  return DestinationFault::None;
 }
 
-bool Destination::IsRoot() const { return Ok() && RootLength(path_) >= path_.size(); }
+}  // namespace
 
-Destination Destination::LimitedTo(std::size_t maxLength) const {
-  Destination d = *this;
-  if (Ok() && path_.size() > maxLength) d.fault_ = DestinationFault::TooLong;
-  return d;
-}
+bool Destination::IsRoot() const { return RootLength(path_) >= path_.size(); }
 
-Destination Destination::NotRoot() const {
-  Destination d = *this;
-  if (IsRoot()) d.fault_ = DestinationFault::Root;
-  return d;
+DestinationCheck CheckDestination(const std::string& typed, std::size_t maxLength, RunMode mode,
+                                  const std::function<std::string(const std::string&)>& fullPath) {
+  DestinationCheck check;
+  check.typed_ = TrimBlanks(typed);
+  check.maxLength_ = maxLength;
+  std::string path;
+  check.fault_ = Normalise(typed, &path);
+  // The system may still read it otherwise (trailing dots and blanks of a name dropped): take its reading.
+  if (check.fault_ == DestinationFault::None && fullPath) check.fault_ = Normalise(fullPath(path), &path);
+  if (check.fault_ != DestinationFault::None) return check;
+  Destination destination;
+  destination.path_ = path;
+  if (path.size() > maxLength) {
+    check.fault_ = DestinationFault::TooLong;
+  } else if (mode == RunMode::Uninstall && destination.IsRoot()) {
+    check.fault_ = DestinationFault::Root;
+  } else {
+    check.destination_ = destination;
+  }
+  return check;
 }
 
 std::size_t MaxDestinationForFolder(std::size_t relativeLength) {

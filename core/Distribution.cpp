@@ -8,8 +8,6 @@ namespace core {
 
 namespace {
 
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string LastName(const std::string& path) {
   const auto cut = path.rfind('\\');
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -49,12 +47,6 @@ bool MatchFolded(const std::string& pattern, const std::string& text) {
 }
 
 }  // namespace
-
-std::string FoldCase(const std::string& text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldChar(c);
-  return folded;
-}
 
 bool MatchesGlob(const std::string& pattern, const std::string& path) {
   std::string p = FoldCase(pattern);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PathText.h"
+
 namespace core {
 
 // One file or folder below the distribution folder. Listings come from a folder walk in the tool, or are
@@ -14,10 +16,6 @@ struct DistributionEntry {
   std::uint64_t size = 0;  // bytes; 0 for a folder
   bool isDirectory = false;
 };
-
-// Windows compares file names without regard to case; only ASCII letters are folded, since bytes above
-// 127 depend on the user's code page.
-std::string FoldCase(const std::string& text);
 
 // Matches a relative path against a pattern, case-insensitively: "?" is one character other than a
 // backslash, "*" any run of characters within one name, "**" any run across names. "/" in the pattern

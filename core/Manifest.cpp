@@ -1,15 +1,15 @@
-// Reader for the "setup.ini" manifest: buffered byte reading, the count, item lines and their kinds.
+// setup.ini parsed once: the count, the lines, the items and their checked paths.
 #include "core/Manifest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
+
+#include "core/Destination.h"
 
 namespace core {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
 constexpr std::size_t kMaxCountChars = 32;
 
 // Characters are compared by their unsigned code: bytes above 127 in the ANSI code page are text.
@@ -60,77 +60,65 @@ std::optional<std::int32_t> ParseCountText(const char* text, std::size_t length)
 
 }  // namespace
 
-StringByteSource::StringByteSource(std::string data) : data_(std::move(data)) {}
-
-std::size_t StringByteSource::Read(char* buffer, std::size_t size) {
-  const std::size_t n = std::min(size, data_.size() - pos_);
-  if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
-  pos_ += n;
-  return n;
-}
-
-ManifestReader::ManifestReader(ByteSource& source, std::size_t chunkSize)
-    : source_(source), buffer_(std::max<std::size_t>(chunkSize, 1)) {}
-
-bool ManifestReader::Fill() {
-  if (pos_ < end_) return true;
-  if (finished_) return false;
-  pos_ = end_ = 0;
-  const std::size_t got = std::min(source_.Read(buffer_.data(), buffer_.size()), buffer_.size());
-  if (got == 0) {
-    finished_ = true;
-    return false;
-  }
-  // Ctrl+Z ends the data for good, even if the source holds more after it.
-  if (const void* stop = std::memchr(buffer_.data(), kCtrlZ, got)) {
-    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
-    finished_ = true;
-    return end_ > 0;
-  }
-  end_ = got;
-  return true;
-}
-
-void ManifestReader::TakeLine(std::string* text) {
-  while (Fill()) {
-    const char* begin = buffer_.data() + pos_;
-    const std::size_t available = end_ - pos_;
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', available));
-    const std::size_t n = cr ? static_cast<std::size_t>(cr - begin) : available;
-    if (text) text->append(begin, n);
-    pos_ += n;
-    if (cr) {
-      ++pos_;
-      // The LF of a CRLF pair may sit at the start of the next chunk.
-      if (Fill() && buffer_[pos_] == '\n') ++pos_;
-      return;
+Manifest Manifest::Parse(std::string bytes) {
+  Manifest m;
+  m.bytes_ = std::move(bytes);
+  const std::string& b = m.bytes_;
+  const std::size_t ctrlZ = b.find(kCtrlZ);
+  const std::size_t end = ctrlZ == std::string::npos ? b.size() : ctrlZ;
+  m.dataEnd_ = end;
+  // The end of the line that starts at pos: where its text ends, and where the next line starts.
+  const auto lineAt = [&](std::size_t pos) {
+    ManifestLine line;
+    line.start = pos;
+    const std::size_t cr = b.find('\r', pos);
+    line.textEnd = cr == std::string::npos || cr >= end ? end : cr;
+    line.end = line.textEnd;
+    if (line.end < end) {
+      ++line.end;
+      if (line.end < end && b[line.end] == '\n') ++line.end;
     }
+    return line;
+  };
+
+  std::size_t pos = 0;
+  while (pos < end && IsBlank(b[pos])) ++pos;
+  if (pos < end) {
+    std::size_t length = 0;
+    while (length < kMaxCountChars && pos + length < end && !IsBlank(b[pos + length])) ++length;
+    const std::optional<std::int32_t> count = ParseCountText(b.data() + pos, length);
+    m.countRead_ = count.has_value();
+    m.count_ = count.value_or(0);
+    // Whatever follows on the count line (words, or digits beyond the 32nd character) is not read.
+    pos = lineAt(pos + length).end;
   }
-}
+  m.countEnd_ = pos;
 
-std::int32_t ManifestReader::ReadCount() {
-  for (;;) {
-    if (!Fill()) return 0;
-    while (pos_ < end_ && IsBlank(buffer_[pos_])) ++pos_;
-    if (pos_ < end_) break;
+  m.maxDestination_ = kMaxFilePath;
+  while (pos < end) {
+    const ManifestLine line = lineAt(pos);
+    pos = line.end;
+    m.lines_.push_back(line);
+    const auto parsed = ParseItemLine(m.LineText(line));
+    if (!parsed) continue;
+    const ItemKind kind = KindOf(parsed->kind);
+    if (kind == ItemKind::Other) continue;
+    ManifestItem item;
+    item.kind = kind;
+    item.kindChar = parsed->kind;
+    item.text = parsed->path;
+    item.line = m.lines_.size() - 1;
+    const PathUse use = kind == ItemKind::Directory ? PathUse::Folder : PathUse::File;
+    item.check = CheckItemPath(item.text, use, parsed->cut, &item.path);
+    if (item.IsFile()) ++m.fileItems_;
+    if (item.path) {
+      std::size_t fits = MaxDestinationForFolder(item.path->Folder().size());
+      if (item.IsFile()) fits = std::min(fits, MaxDestinationForFile(item.text.size()));
+      m.maxDestination_ = std::min(m.maxDestination_, fits);
+    }
+    m.items_.push_back(std::move(item));
   }
-  char token[kMaxCountChars];
-  std::size_t length = 0;
-  while (length < kMaxCountChars && Fill() && !IsBlank(buffer_[pos_])) token[length++] = buffer_[pos_++];
-
-  const std::optional<std::int32_t> count = ParseCountText(token, length);
-  if (!count) throw ManifestError(kInvalidNumericInput);
-  // Whatever follows on the count line (words, or digits beyond the 32nd character) is not read.
-  TakeLine(nullptr);
-  return *count;
-}
-
-bool ManifestReader::AtEnd() { return !Fill(); }
-
-std::string ManifestReader::ReadLine() {
-  std::string line;
-  TakeLine(&line);
-  return line;
+  return m;
 }
 
 ItemKind KindOf(char kind) {
@@ -142,14 +130,14 @@ ItemKind KindOf(char kind) {
   }
 }
 
-std::optional<ManifestItem> ParseItemLine(const std::string& rawLine) {
+std::optional<LineItem> ParseItemLine(const std::string& rawLine) {
   std::size_t first = 0;
   std::size_t last = rawLine.size();
   while (first < last && IsBlank(rawLine[first])) ++first;
   while (last > first && IsBlank(rawLine[last - 1])) --last;
   if (first == last) return std::nullopt;
 
-  ManifestItem item{rawLine[first], std::string()};
+  LineItem item{rawLine[first], std::string()};
   // Positions are counted after trimming: kind at 1, separator at 2, path from 3.
   if (last - first > 2) {
     const std::size_t length = last - first - 2;

@@ -1,4 +1,5 @@
-// Reader for the "setup.ini" manifest: a count, then one item line per directory or file to install.
+// setup.ini parsed once into a value: the count, every line as the installer reads it, the items with
+// their checked paths, and what the whole manifest asks of a destination.
 #pragma once
 
 #include <cstddef>
@@ -8,26 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ItemPath.h"
+
 namespace core {
 
-// Where the manifest's bytes come from. Read fills at most size bytes and returns how many it gave;
-// 0 means the data has ended. A short read is not the end. An I/O fault is thrown, not returned.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-};
-
-// Bytes held in memory, for tests and tools.
-class StringByteSource : public ByteSource {
- public:
-  explicit StringByteSource(std::string data);
-  std::size_t Read(char* buffer, std::size_t size) override;
-
- private:
-  std::string data_;
-  std::size_t pos_ = 0;
-};
+// A Ctrl+Z ends the data as if the file stopped there.
+inline constexpr char kCtrlZ = 26;
 
 // A count that is not a 32-bit integer. The text matches the runtime's message, which the user sees.
 class ManifestError : public std::runtime_error {
@@ -37,64 +24,77 @@ class ManifestError : public std::runtime_error {
 
 inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";
 
-// Reads the manifest in one linear pass through a large buffer, so a manifest of tens of thousands of
-// lines costs a handful of source reads. The data ends at the source's end or at the first Ctrl+Z
-// (code 26), whichever comes first. Only a carriage return ends a line; a line feed directly after it
-// belongs to the same break, while a lone line feed is ordinary text.
-class ManifestReader {
- public:
-  static constexpr std::size_t kDefaultChunkSize = 64 * 1024;
-
-  // chunkSize is the size of each read from the source (0 is taken as 1); the source must outlive
-  // the reader.
-  explicit ManifestReader(ByteSource& source, std::size_t chunkSize = kDefaultChunkSize);
-  ManifestReader(const ManifestReader&) = delete;
-  ManifestReader& operator=(const ManifestReader&) = delete;
-
-  // Skips blanks and line breaks, reads the next run of up to 32 characters above code 32 as a
-  // 32-bit integer and then skips the rest of that line including its break. Returns 0 when the data
-  // ends before any such character. Throws ManifestError(kInvalidNumericInput) when the run is not a
-  // number; the reader is then left just after the run.
-  std::int32_t ReadCount();
-
-  // True when no data remains (Ctrl+Z counts as the end). May read from the source, so an I/O fault
-  // can surface here as well.
-  bool AtEnd();
-
-  // The text up to the next carriage return or the end of the data, without the break; the break
-  // (CR and a directly following LF) is consumed. Returns "" at the end.
-  std::string ReadLine();
-
- private:
-  bool Fill();  // true when at least one byte is buffered after the call
-  void TakeLine(std::string* text);  // consumes a line and its break; text (if given) gets the line
-
-  ByteSource& source_;
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool finished_ = false;  // the source ended or a Ctrl+Z was seen: never read from it again
-};
-
 enum class ItemKind { Directory, KeepFile, ReplaceFile, Other };
 
 // 'D' a directory, '0' a file left alone by Update when it exists, '1' a file always replaced.
 // Compared exactly: 'd' and every other character mean a line that does nothing (comments, notes).
 ItemKind KindOf(char kind);
 
-// The longest path an item line carries; characters after it are cut off.
-inline constexpr std::size_t kMaxItemPathLength = 255;
-
-struct ManifestItem {
+// One line as the installer classifies it: the kind character and the path text.
+struct LineItem {
   char kind;
-  std::string path;  // relative, no leading backslash; may be empty
+  std::string path;  // from the third character on, cut to kMaxItemPathLength; may be empty
   bool cut = false;  // the line went on past kMaxItemPathLength: path is only the start of what it names
 };
 
-// Classifies one line as read by ReadLine: trims characters with codes up to 32 from both ends; an
-// empty result is no item. Otherwise the kind is the first character, the second is a separator that
-// is not examined, and the path is the text from the third character on, cut to kMaxItemPathLength
-// (and then marked as cut).
-std::optional<ManifestItem> ParseItemLine(const std::string& rawLine);
+// Classifies one line (without its break): trims characters with codes up to 32 from both ends; an empty
+// result is no item. Otherwise the kind is the first character, the second is a separator that is not
+// examined, and the path is the text from the third character on, cut to kMaxItemPathLength.
+std::optional<LineItem> ParseItemLine(const std::string& rawLine);
+
+// A stretch of the file the installer reads as one line.
+struct ManifestLine {
+  std::size_t start = 0;    // its first byte
+  std::size_t textEnd = 0;  // where its break (CR, and an LF right after it) begins
+  std::size_t end = 0;      // where the next line starts, or the end of the data
+};
+
+// A directory or file item, its path checked by the one rule (CheckItemPath).
+struct ManifestItem {
+  ItemKind kind = ItemKind::Other;  // Directory, KeepFile or ReplaceFile
+  char kindChar = 0;
+  std::string text;                 // the path text of the line
+  PathCheck check;                  // the rule's verdict on text
+  std::optional<ItemPath> path;     // the checked path; none: the installer refuses the item
+  std::size_t line = 0;             // its index in Manifest::Lines()
+  bool IsFile() const { return kind != ItemKind::Directory; }
+};
+
+class Manifest {
+ public:
+  // The reading rules: the data ends at the first Ctrl+Z; only a carriage return ends a line (an LF right
+  // after it belongs to the break, a lone LF is text). The count is the first run of up to 32 characters
+  // above code 32 (blanks and breaks before it skipped), as a 32-bit integer; the rest of its line is
+  // passed over, whether it was a number or not. Every later line is classified by ParseItemLine.
+  static Manifest Parse(std::string bytes);
+
+  const std::string& Bytes() const { return bytes_; }
+  // False when the count is no number: a run stops with kInvalidNumericInput before any item.
+  bool CountRead() const { return countRead_; }
+  std::int32_t Count() const { return count_; }  // 0 when there is none, or it is no number
+  std::size_t CountEnd() const { return countEnd_; }  // where the first item line starts
+  std::size_t DataEnd() const { return dataEnd_; }    // the first Ctrl+Z, or the end of the file
+
+  // Every line after the count line, empty ones too; and the directory and file items among them.
+  const std::vector<ManifestLine>& Lines() const { return lines_; }
+  std::string LineText(const ManifestLine& line) const { return bytes_.substr(line.start, line.textEnd - line.start); }
+  const std::vector<ManifestItem>& Items() const { return items_; }
+
+  int FileItems() const { return fileItems_; }  // refused ones included
+  // The longest destination (with its trailing backslash) below which every item the installer accepts
+  // still fits the system's path limits.
+  std::size_t MaxDestination() const { return maxDestination_; }
+
+ private:
+  std::string bytes_;
+  bool countRead_ = true;
+  std::int32_t count_ = 0;
+  std::size_t countEnd_ = 0;
+  std::size_t dataEnd_ = 0;
+  std::vector<ManifestLine> lines_;
+  std::vector<ManifestItem> items_;
+  int fileItems_ = 0;
+  std::size_t maxDestination_ = 0;
+};
 
 }  // namespace core

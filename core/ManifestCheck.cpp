@@ -14,8 +14,6 @@ namespace core {
 
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // Whether a piece of the file holds anything but blanks and control characters, by the reader's own
 // trimming rule: ParseItemLine finds no item in exactly those pieces.
 bool HasText(const std::string& piece) { return ParseItemLine(piece).has_value(); }
@@ -107,32 +105,6 @@ class EditorLines {
   std::vector<Line> lines_;
 };
 
-// Hands the manifest to the reader and tells where the reader stands. With a chunk size of 1 the reader
-// holds at most one byte it has not consumed, and after AtEnd() returned false it holds exactly one: the
-// next line starts one byte before what was handed out.
-class PositionedSource : public ByteSource {
- public:
-  explicit PositionedSource(const std::string& data) : data_(data) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min(size, data_.size() - pos_);
-    if (n > 0) std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  std::size_t HandedOut() const { return pos_; }
-
- private:
-  const std::string& data_;
-  std::size_t pos_ = 0;
-};
-
-// A stretch of the file the installer reads as one line.
-struct InstallerLine {
-  std::size_t start;
-  std::size_t end;  // start of the next one, or the end of the data
-  std::string text;
-};
-
 struct FileUse {
   int line;
   char kind;
@@ -141,18 +113,24 @@ struct FileUse {
 
 class Checker {
  public:
-  Checker(const std::string& bytes, const std::vector<DistributionEntry>& folder, const CheckOptions& options)
-      : bytes_(bytes), folder_(folder), options_(options), editor_(bytes) {
+  Checker(const Manifest& manifest, const std::vector<DistributionEntry>& folder, const CheckOptions& options)
+      : manifest_(manifest), bytes_(manifest.Bytes()), folder_(folder), options_(options), editor_(bytes_) {
     for (std::size_t i = 0; i < folder_.size(); ++i) index_[FoldCase(LookupKey(folder_[i].path))].push_back(i);
-    const std::size_t ctrlZ = bytes_.find(kCtrlZ);
-    dataEnd_ = ctrlZ == std::string::npos ? bytes_.size() : ctrlZ;
+    dataEnd_ = manifest_.DataEnd();
+    countEnd_ = manifest_.CountEnd();
+    result_.summary.count = manifest_.Count();
+    result_.summary.countRead = manifest_.CountRead();
   }
 
   CheckResult Run() {
     CheckCtrlZ();
-    ReadAsTheInstallerDoes();
     CheckCountLine();
-    for (const auto& line : lines_) CheckItemLine(line);
+    std::size_t next = 0;  // the next item among the manifest's items, in line order
+    const auto& items = manifest_.Items();
+    for (std::size_t i = 0; i < manifest_.Lines().size(); ++i) {
+      const ManifestItem* item = next < items.size() && items[next].line == i ? &items[next++] : nullptr;
+      CheckItemLine(manifest_.Lines()[i], item);
+    }
     CheckTotals();
     if (harmlessLfLines_ > 0) {
       Add(firstHarmlessLf_, Severity::Warning,
@@ -208,27 +186,6 @@ class Checker {
     }
   }
 
-  void ReadAsTheInstallerDoes() {
-    PositionedSource source(bytes_);
-    ManifestReader reader(source, 1);
-    auto nextStart = [&] { return reader.AtEnd() ? dataEnd_ : source.HandedOut() - 1; };
-    try {
-      result_.summary.count = reader.ReadCount();
-      result_.summary.countRead = true;
-    } catch (const ManifestError&) {
-      // The installer stops here; the rest of the count line is passed over so that the items can
-      // still be checked for the author.
-      reader.ReadLine();
-    }
-    countEnd_ = nextStart();
-    for (std::size_t start = countEnd_; !reader.AtEnd();) {
-      std::string text = reader.ReadLine();
-      const std::size_t end = nextStart();
-      lines_.push_back({start, end, std::move(text)});
-      start = end;
-    }
-  }
-
   void CheckCountLine() {
     const std::vector<int> text = TextLines(0, countEnd_);
     if (text.empty()) {
@@ -276,44 +233,40 @@ class Checker {
     return line.substr(start, end - start);
   }
 
-  void CheckItemLine(const InstallerLine& line) {
+  void CheckItemLine(const ManifestLine& line, const ManifestItem* item) {
+    const std::string lineText = manifest_.LineText(line);
     const std::vector<int> text = TextLines(line.start, line.end);
-    const auto item = ParseItemLine(line.text);
-    if (!item) {
+    const auto parsed = ParseItemLine(lineText);
+    if (!parsed) {
       CountHarmlessLf(line.start, line.end);
       return;
     }
     const int number = text.front();
-    const ItemKind kind = KindOf(item->kind);
-    if (kind == ItemKind::Directory) ++result_.summary.directories;
-    if (kind == ItemKind::KeepFile || kind == ItemKind::ReplaceFile) ++result_.summary.files;
+    if (item && !item->IsFile()) ++result_.summary.directories;
+    if (item && item->IsFile()) ++result_.summary.files;
     if (text.size() > 1) {
       Add(number, Severity::Error,
           "line ends with LF only (no CR): the installer reads " + LineSpan(number, text.back()) + " as one line, " +
-              Quote(line.text, 80) + ", and does not install them as listed");
+              Quote(lineText, 80) + ", and does not install them as listed");
       return;
     }
     CountHarmlessLf(line.start, line.end);
 
     // The kind is the first character above a blank, so its first occurrence is where the item starts.
-    const std::size_t kindAt = line.text.find(item->kind);
-    const bool cut = item->cut;
-    const char separator = item->path.empty() ? ' ' : line.text[kindAt + 1];
-    switch (kind) {
-      case ItemKind::Other:
-        CheckIgnoredLine(number, line.text.substr(kindAt), *item, separator);
-        return;
-      case ItemKind::Directory:
-        CheckDirectory(number, *item, cut, separator);
-        return;
-      case ItemKind::KeepFile:
-      case ItemKind::ReplaceFile:
-        CheckFile(number, *item, cut, separator);
-        return;
+    const std::size_t kindAt = lineText.find(parsed->kind);
+    const char separator = parsed->path.empty() ? ' ' : lineText[kindAt + 1];
+    if (!item) {
+      CheckIgnoredLine(number, lineText.substr(kindAt), *parsed, separator);
+    } else if (!CheckPath(number, *item, separator)) {
+      if (item->IsFile()) {
+        CheckFile(number, *item);
+      } else {
+        CheckDirectory(number, *item);
+      }
     }
   }
 
-  void CheckIgnoredLine(int number, const std::string& text, const ManifestItem& item, char separator) {
+  void CheckIgnoredLine(int number, const std::string& text, const LineItem& item, char separator) {
     const bool remark = text.size() >= 3 && FoldCase(text.substr(0, 3)) == "rem" &&
                         (text.size() == 3 || static_cast<unsigned char>(text[3]) <= 32);
     if (item.kind == ';' || item.kind == '#' || text.compare(0, 2, "//") == 0 || remark) return;
@@ -342,89 +295,90 @@ class Checker {
     return dot != std::string::npos && dot + 1 < path.size() && path.size() - dot <= 5;
   }
 
-  // Problems every item path shares; true when the path is unusable and the item needs no more checks.
-  bool CheckPath(int number, const ManifestItem& item, bool cut, char separator) {
-    if (HasParentComponent(item.path)) {
-      Add(number, Severity::Error,
-          "\"..\" in " + Quote(item.path) + ": the installer refuses the item and logs \"Error\"");
-      return true;
-    }
-    if (cut) {
-      Add(number, Severity::Error,
-          "the path is longer than " + std::to_string(kMaxItemPathLength) +
-              " characters (it goes on after " + Quote(item.path.substr(item.path.size() - 30)) +
-              "): the installer refuses the item and logs \"Error\"");
-      return true;
-    }
-    if (item.path.find(':') != std::string::npos) {
-      Add(number, Severity::Error,
-          "':' in " + Quote(item.path) +
-              ": paths are relative to the destination; the installer refuses the item and logs \"Error\"");
-      return true;
+  // The installer's own verdict on the path (the one rule, so that every item it refuses is an error
+  // here), then the separator. True when the item is refused and needs no more checks.
+  bool CheckPath(int number, const ManifestItem& item, char separator) {
+    const std::string& path = item.text;
+    const std::string refused = ": the installer refuses the item and logs \"Error\"";
+    switch (item.check.fault) {
+      case PathFault::None: break;
+      case PathFault::NoPath:
+        Add(number, Severity::Error, "file item without a path: the installer logs \"Error\" for it");
+        return true;
+      case PathFault::ParentFolder: Add(number, Severity::Error, "\"..\" in " + Quote(path) + refused); return true;
+      case PathFault::TooLong:
+        Add(number, Severity::Error,
+            "the path is longer than " + std::to_string(kMaxItemPathLength) + " characters (it goes on after " +
+                Quote(path.substr(path.size() - 30)) + ")" + refused);
+        return true;
+      case PathFault::Colon:
+        Add(number, Severity::Error, "':' in " + Quote(path) + ": paths are relative to the destination; " + refused.substr(2));
+        return true;
+      case PathFault::Slash:
+        Add(number, Severity::Error,
+            "'/' in " + Quote(path) + ": the installer makes folders only at backslashes, so it refuses the item and "
+            "logs \"Error\"; write '\\'");
+        return true;
+      case PathFault::EmptyName:
+        if (!item.IsFile() && !path.empty() && path[0] == '\\') {
+          Add(number, Severity::Error,
+              Quote(path) +
+                  " starts with a backslash: the destination already ends with one, and the installer "
+                  "cannot create a folder named with a doubled backslash (it logs \"Error\")");
+          return true;
+        }
+        [[fallthrough]];
+      default:
+        Add(number, Severity::Error, Quote(path) + ": " + PathFaultText(item.check) + refused);
+        return true;
     }
     if (static_cast<unsigned char>(separator) > 32) {
       Add(number, Severity::Warning,
           std::string("the second character, '") + separator +
-              "', is the separator and not part of the path: the installer reads the path " + Quote(item.path));
-    }
-    if (item.path.find('/') != std::string::npos) {
-      Add(number, Severity::Warning,
-          "'/' in " + Quote(item.path) + ": the installer makes folders only at backslashes; write '\\'");
+              "', is the separator and not part of the path: the installer reads the path " + Quote(path));
     }
     return false;
   }
 
-  void CheckDirectory(int number, const ManifestItem& item, bool cut, char separator) {
-    if (CheckPath(number, item, cut, separator)) return;
-    if (!item.path.empty() && item.path[0] == '\\') {
-      Add(number, Severity::Error,
-          Quote(item.path) +
-              " starts with a backslash: the destination already ends with one, and the installer "
-              "cannot create a folder named with a doubled backslash (it logs \"Error\")");
-      return;
-    }
-    const std::string key = FoldCase(LookupKey(item.path));
+  void CheckDirectory(int number, const ManifestItem& item) {
+    const std::string key = FoldCase(item.path->Folder());
     const auto [first, isNew] = folderLines_.emplace(key, number);
     if (!isNew) {
       Add(number, Severity::Warning,
-          "folder " + Quote(item.path) + " is listed again (first on line " + std::to_string(first->second) + ")");
+          "folder " + Quote(item.text) + " is listed again (first on line " + std::to_string(first->second) + ")");
       return;
     }
     const auto user = firstFileUnder_.find(key);
     if (!key.empty() && user != firstFileUnder_.end()) {
       Add(number, Severity::Note,
-          "folder " + Quote(item.path) + " comes after " + Quote(user->second.path) + " (line " +
+          "folder " + Quote(item.text) + " comes after " + Quote(user->second.path) + " (line " +
               std::to_string(user->second.line) + "), whose copy already created it; harmless");
     }
   }
 
-  void CheckFile(int number, const ManifestItem& item, bool cut, char separator) {
-    if (item.path.empty()) {
-      Add(number, Severity::Error, "file item without a path: the installer logs \"Error\" for it");
-      return;
-    }
-    if (CheckPath(number, item, cut, separator)) return;
-    if (item.path[0] == '\\') {
+  void CheckFile(int number, const ManifestItem& item) {
+    // The stricter profile: what the installer accepts but the author should write otherwise.
+    if (item.path->LeadingBackslash()) {
       Add(number, Severity::Warning,
-          Quote(item.path) +
+          Quote(item.text) +
               " starts with a backslash: the destination already ends with one; Windows accepts the "
               "doubled backslash, but write the path without it");
     }
 
-    const std::string key = LookupKey(item.path);
+    const std::string key = item.path->Relative();
     const std::string folded = FoldCase(key);
-    CheckSource(number, item.path, key);
-    const auto [first, isNew] = fileLines_.emplace(folded, FileUse{number, item.kind, item.path});
+    CheckSource(number, item.text, key);
+    const auto [first, isNew] = fileLines_.emplace(folded, FileUse{number, item.kindChar, item.text});
     if (!isNew) {
-      std::string message = Quote(item.path) + " is listed again (first on line " + std::to_string(first->second.line) +
+      std::string message = Quote(item.text) + " is listed again (first on line " + std::to_string(first->second.line) +
                             "): the installer copies it twice";
-      if (first->second.kind != item.kind) {
-        message += std::string(", the first time as kind '") + first->second.kind + "', then as '" + item.kind + "'";
+      if (first->second.kind != item.kindChar) {
+        message += std::string(", the first time as kind '") + first->second.kind + "', then as '" + item.kindChar + "'";
       }
       Add(number, Severity::Warning, message);
     }
-    for (auto slash = folded.find('\\'); slash != std::string::npos; slash = folded.find('\\', slash + 1)) {
-      firstFileUnder_.emplace(folded.substr(0, slash), FileUse{number, item.kind, item.path});
+    for (const std::string& folder : FolderLevels(DirectoryPart(folded))) {
+      firstFileUnder_.emplace(folder, FileUse{number, item.kindChar, item.text});
     }
   }
 
@@ -482,6 +436,7 @@ class Checker {
     }
   }
 
+  const Manifest& manifest_;
   const std::string& bytes_;
   const std::vector<DistributionEntry>& folder_;
   const CheckOptions& options_;
@@ -489,7 +444,6 @@ class Checker {
   std::size_t dataEnd_ = 0;   // where the installer's data ends: the first Ctrl+Z or the end of the file
   std::size_t countEnd_ = 0;  // where the first item line starts
   int countLine_ = 0;
-  std::vector<InstallerLine> lines_;
   std::map<std::string, std::vector<std::size_t>> index_;  // folded path -> folder_ entries
   std::set<std::string> listed_;                           // folder_ paths some file item copies
   std::map<std::string, int> folderLines_;                 // folded folder path -> its first line
@@ -503,9 +457,9 @@ class Checker {
 
 }  // namespace
 
-CheckResult CheckManifest(const std::string& manifestBytes, const std::vector<DistributionEntry>& folder,
+CheckResult CheckManifest(const Manifest& manifest, const std::vector<DistributionEntry>& folder,
                           const CheckOptions& options) {
-  return Checker(manifestBytes, folder, options).Run();
+  return Checker(manifest, folder, options).Run();
 }
 
 std::string FormatDiagnostic(const std::string& fileName, const Diagnostic& diagnostic) {

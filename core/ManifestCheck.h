@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Distribution.h"
+#include "core/Manifest.h"
 
 namespace core {
 
@@ -44,19 +45,26 @@ struct CheckResult {
   CheckSummary summary;
 };
 
-// Reads manifestBytes with the installer's own reader (core::ManifestReader, ParseItemLine, KindOf) and
-// reports what would go wrong or differ from what the author meant:
+// Reads the manifest as the installer reads it (Manifest::Parse, its items checked by the one path rule,
+// CheckItemPath) and reports what would go wrong or differ from what the author meant:
 // - errors: line ends that merge item lines (LF only), text after a Ctrl+Z, a count that is not a number,
-//   paths cut at 255 characters, ".." or drive letters, file items whose source is missing or is a
-//   folder, a top-level file before anything creates the destination, a folder with a leading backslash;
+//   every item whose path the installer refuses (cut at 255 characters, "..", a drive or stream, '/', a
+//   character or name Windows cannot hold, a folder with a leading backslash, a file without a path), file
+//   items whose source is missing or is a folder;
 // - warnings: count differing from the number of file items, unknown or look-alike kinds ('d', 'o', 'l'),
-//   a separator that is not a blank, "/" in paths, a file with a leading backslash, a name that matches
-//   only without regard to case, duplicate items, folder files not listed, a manifest without items;
+//   a separator that is not a blank, a file with a leading backslash, a name that matches only without
+//   regard to case, duplicate items, folder files not listed, a manifest without items;
 // - notes: lines the installer ignores that are not marked as comments (';', '#', "//", "REM"), folder
 //   items after files whose copy already created the folder.
-// folder lists the distribution folder's entries; matching follows Windows: without regard to case.
-CheckResult CheckManifest(const std::string& manifestBytes, const std::vector<DistributionEntry>& folder,
+// folder lists the distribution folder's entries, named in the manifest's code page; matching follows
+// Windows: without regard to case.
+CheckResult CheckManifest(const Manifest& manifest, const std::vector<DistributionEntry>& folder,
                           const CheckOptions& options);
+// The same for the manifest's bytes, parsed here.
+inline CheckResult CheckManifest(std::string manifestBytes, const std::vector<DistributionEntry>& folder,
+                                 const CheckOptions& options) {
+  return CheckManifest(Manifest::Parse(std::move(manifestBytes)), folder, options);
+}
 
 // "setup.ini:12: warning: text", or "setup.ini: warning: text" for line 0, as compilers write them.
 std::string FormatDiagnostic(const std::string& fileName, const Diagnostic& diagnostic);

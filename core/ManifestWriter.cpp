@@ -5,7 +5,8 @@
 #include <map>
 #include <set>
 
-#include "core/Manifest.h"
+#include "core/ItemPath.h"
+#include "core/PathText.h"
 
 namespace core {
 
@@ -13,21 +14,10 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
-std::vector<std::string> Names(const std::string& path) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  for (;;) {
-    const auto cut = path.find('\\', start);
-    names.push_back(path.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
-    if (cut == std::string::npos) return names;
-    start = cut + 1;
-  }
-}
-
 // Name by name without regard to case, so that a folder sorts right before its contents ("doc" <
 // "doc\a" < "doc-old"); ties are broken by the exact bytes so the order never depends on the listing.
 bool NameOrder(const std::string& a, const std::string& b) {
-  const auto na = Names(a), nb = Names(b);
+  const auto na = SplitNames(a), nb = SplitNames(b);
   for (std::size_t i = 0; i < na.size() && i < nb.size(); ++i) {
     const std::string fa = FoldCase(na[i]), fb = FoldCase(nb[i]);
     if (fa != fb) return fa < fb;
@@ -36,37 +26,11 @@ bool NameOrder(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool IsDeviceName(const std::string& name) {
-  // Windows reserves these names with any extension: "con.txt" is the console.
-  const std::string base = FoldCase(name.substr(0, name.find('.')));
-  static const std::set<std::string> fixed = {"con", "prn", "aux", "nul"};
-  if (fixed.count(base)) return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
-         base[3] <= '9';
-}
-
 }  // namespace
 
 std::string PathProblem(const std::string& path) {
-  if (path.empty()) return "empty path";
-  if (path.size() > kMaxItemPathLength) {
-    return std::to_string(path.size()) + " characters; the installer reads at most " +
-           std::to_string(kMaxItemPathLength) + " and would cut the rest";
-  }
-  for (const auto& name : Names(path)) {
-    if (name.empty()) return "empty name between backslashes";
-    for (char c : name) {
-      if (static_cast<unsigned char>(c) < 32) return "control character in a name";
-      if (std::string("<>:\"|?*/").find(c) != std::string::npos) {
-        return std::string("'") + c + "' is not allowed in Windows file names";
-      }
-    }
-    // The installer trims blanks off the end of its lines, and Windows drops trailing blanks and dots.
-    if (name.back() == ' ' || name.back() == '.')
-      return "Windows drops the blank or dot at the end of \"" + name + "\"";
-    if (IsDeviceName(name)) return "\"" + name + "\" is a device name on Windows";
-  }
-  return std::string();
+  const PathCheck check = CheckItemPath(path, PathUse::File, false);
+  return check.Ok() ? std::string() : PathFaultText(check);
 }
 
 GeneratedManifest GenerateManifest(const std::vector<DistributionEntry>& entries, const GenerateOptions& options) {
@@ -89,9 +53,7 @@ GeneratedManifest GenerateManifest(const std::vector<DistributionEntry>& entries
       }
     }
     // Every folder above an entry, in case the listing names files only.
-    for (auto cut = entry.path.find('\\'); cut != std::string::npos; cut = entry.path.find('\\', cut + 1)) {
-      folders.insert(entry.path.substr(0, cut));
-    }
+    for (const std::string& folder : FolderLevels(DirectoryPart(entry.path))) folders.insert(folder);
   }
   if (!result.problems.empty()) return result;
 

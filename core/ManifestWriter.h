@@ -30,17 +30,17 @@ struct GeneratedManifest {
   std::uint64_t bytes = 0;      // sum of the listed files' sizes
 };
 
-// Why the installer could not copy exactly this relative path to a Windows destination when a manifest
-// line names it (too long, a character Windows refuses, a trailing blank or dot, a device name, ...);
-// empty when it can.
+// Why the installer would refuse a manifest line naming this relative path (the one rule, CheckItemPath:
+// too long, a character Windows refuses, a trailing blank or dot, a device name, ...); empty when it
+// would copy exactly it.
 std::string PathProblem(const std::string& path);
 
 // The manifest for a folder listing: the count on the first line (the installer reads the first word of
 // the file as the count, so nothing may come before it), then a ';' comment header, then a "D" line for
 // every folder, parents first, then the files, each sorted by name without regard to case. Files
 // matching options.keep get kind '0', the rest '1'. When files lie at the top level and there is no
-// folder to list, a bare "D" line makes the installer create the destination itself first: a file copy
-// into a destination that does not exist yet fails.
+// folder to list, a bare "D" line names the destination itself, so that the manifest says the folder is
+// made before anything goes into it (the installer makes a file's folder when it is missing anyway).
 GeneratedManifest GenerateManifest(const std::vector<DistributionEntry>& entries, const GenerateOptions& options);
 
 }  // namespace core

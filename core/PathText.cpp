@@ -36,26 +36,34 @@ std::string FileNameWithoutExtension(const std::string& path) {
   return name;
 }
 
-bool HasParentComponent(const std::string& relativePath) {
+std::vector<std::string> SplitNames(const std::string& path) {
+  std::vector<std::string> names;
   std::size_t start = 0;
-  while (start <= relativePath.size()) {
-    std::size_t end = relativePath.find_first_of("\\/", start);
-    if (end == std::string::npos) end = relativePath.size();
-    // Windows drops trailing dots and blanks from a name, so "..." and ".. " also mean the parent.
-    std::string part = relativePath.substr(start, end - start);
-    while (!part.empty() && part.back() == ' ') part.pop_back();
-    if (part.size() >= 2 && part.find_first_not_of('.') == std::string::npos) return true;
-    start = end + 1;
+  for (;;) {
+    const std::size_t cut = path.find('\\', start);
+    names.push_back(path.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+    if (cut == std::string::npos) return names;
+    start = cut + 1;
   }
-  return false;
 }
 
-bool IsRefusedItemPath(const std::string& relativePath) {
-  if (HasParentComponent(relativePath) || relativePath.find(':') != std::string::npos) return true;
-  for (const char c : relativePath) {
-    if (static_cast<unsigned char>(c) < 32) return true;
+std::vector<std::string> FolderLevels(const std::string& relativeFolder) {
+  const std::string folder = WithoutTrailingBackslashes(relativeFolder);
+  std::vector<std::string> levels;
+  if (folder.empty()) return levels;
+  for (std::size_t cut = folder.find('\\'); cut != std::string::npos; cut = folder.find('\\', cut + 1)) {
+    levels.push_back(folder.substr(0, cut));
   }
-  return false;
+  levels.push_back(folder);
+  return levels;
+}
+
+std::string FoldCase(const std::string& text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
 }
 
 std::string PrintableText(std::string text) {

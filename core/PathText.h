@@ -23,12 +23,16 @@ std::size_t RootLength(const std::string& path);
 // The file name without its directory and without its last extension ("C:\a\setup.exe" -> "setup").
 std::string FileNameWithoutExtension(const std::string& path);
 
-// True when a relative path has a ".." component, i.e. could leave the directory it is joined to.
-bool HasParentComponent(const std::string& relativePath);
+// The names of a path between its backslashes, empty ones kept ("a\\b\" is "a", "", "b", "").
+std::vector<std::string> SplitNames(const std::string& path);
 
-// True when a manifest item's path must not be joined to a folder: a ".." component, a colon (a drive,
-// "C:x", or a stream "a.txt:s") or a control character (the system would cut the name at a NUL).
-bool IsRefusedItemPath(const std::string& relativePath);
+// The folders on the way to a relative folder path, outermost first, each without a trailing backslash:
+// "a\b\c" gives "a", "a\b", "a\b\c"; a trailing backslash is ignored; empty for "".
+std::vector<std::string> FolderLevels(const std::string& relativeFolder);
+
+// Windows compares file names without regard to case; only ASCII letters are folded here, since bytes
+// above 127 depend on the code page (utils::FoldedPath folds by the system's).
+std::string FoldCase(const std::string& text);
 
 // The text with every control character (codes below 32) shown as '?', for the log.
 std::string PrintableText(std::string text);

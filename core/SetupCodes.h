@@ -11,6 +11,20 @@ constexpr int kExitBadCommandLine = 87;
 constexpr int kExitAlreadyRunning = 1618;
 constexpr int kExitCancelled = 1602;  // the user answered No
 
+// What a run does: the Install and Update buttons (their values are the ones the completion step and the
+// log know them by), and the uninstall of the command line.
+enum class RunMode { Install = 0, Update = 1, Uninstall = 2 };
+
+// The mode as the log file's header names it: "Install", "Update", "Uninstall".
+inline const char* RunModeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::Install: return "Install";
+    case RunMode::Update: return "Update";
+    case RunMode::Uninstall: return "Uninstall";
+  }
+  return "Install";
+}
+
 // What to do after a clean run; a bit set.
 enum Task : unsigned { kTaskDesktopIcon = 1, kTaskProgramGroup = 2, kTaskRunProgram = 4 };
 

@@ -42,9 +42,9 @@ unsigned TaskList(const std::string& list, std::string* unknown) {
 
 }  // namespace
 
-unsigned SetupSwitches::TasksFor(bool updating) const {
+unsigned SetupSwitches::TasksFor(RunMode mode) const {
   if (tasks) return *tasks;
-  return updating ? 0u : unsigned{kTaskDesktopIcon | kTaskProgramGroup};
+  return mode == RunMode::Update ? 0u : unsigned{kTaskDesktopIcon | kTaskProgramGroup};
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

@@ -24,7 +24,7 @@ struct SetupSwitches {
   // The tasks to carry out in a run of this mode: the /TASKS list, or by default the desktop icon and
   // the program group on Install and nothing on Update. The mode is a parameter because an interactive
   // user picks Install or Update by button, whatever /UPDATE said.
-  unsigned TasksFor(bool updating) const;
+  unsigned TasksFor(RunMode mode) const;
   bool Unattended() const { return presence != Presence::Interactive; }
 };
 

@@ -34,10 +34,7 @@ DestinationFolders::State DestinationFolders::Check(const std::string& relative)
     return State::Missing;
   }
   // Outermost first: a link anywhere on the way leads the rest of the path elsewhere.
-  std::size_t end = 0;
-  while (end != std::string::npos) {
-    end = folder.find('\\', end + 1);
-    const std::string level = folder.substr(0, end);
+  for (const std::string& level : core::FolderLevels(folder)) {
     if (ready_.count(level)) continue;
     switch (utils::KindOfPath(destination_ + level)) {
       case utils::PathKind::Folder: ready_.insert(level); break;
@@ -60,10 +57,7 @@ utils::SysResult DestinationFolders::Ensure(const std::string& relative) {
   const utils::SysResult made = utils::MakeDirPath(destination_ + folder);
   if (!made) return made;
   ready_.insert(std::string());
-  for (std::size_t end = 0; !folder.empty() && end != std::string::npos;) {
-    end = folder.find('\\', end + 1);
-    ready_.insert(folder.substr(0, end));
-  }
+  for (const std::string& level : core::FolderLevels(folder)) ready_.insert(level);
   return {};
 }
 

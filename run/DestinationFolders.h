@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/Destination.h"
 #include "utils/Result.h"
 
 namespace run {
@@ -20,8 +21,7 @@ class DestinationFolders {
  public:
   enum class State { Ready, Missing, Link };
 
-  // destination ends with a backslash.
-  explicit DestinationFolders(std::string destination) : destination_(std::move(destination)) {}
+  explicit DestinationFolders(const core::Destination& destination) : destination_(destination.Path()) {}
 
   // Whether the folder (relative; empty for the destination itself; '/' taken as '\') exists with no link
   // on its way, without making anything. Missing also for a file where a folder would be.

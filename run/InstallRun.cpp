@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/Manifest.h"
 #include "core/PathText.h"
+#include "core/Texts.h"
 #include "run/DestinationFolders.h"
 #include "utils/Files.h"
 
@@ -22,66 +22,62 @@ std::optional<core::ChecksumFile> ReadChecksums(const std::string& sourceDir) {
     text = utils::ReadWholeFile(sourceDir + "setup.sha256");
   } catch (const utils::InOutError& e) {
     if (e.Code() == ERROR_FILE_NOT_FOUND) return std::nullopt;
-    throw ChecksumFileError(std::string("setup.sha256 cannot be read: ") + e.what());
+    throw ChecksumFileError(core::text::ChecksumFileUnreadable(e.what()));
   }
   core::ChecksumFile checksums = core::ChecksumFile::Parse(text);
   if (checksums.Malformed()) {
-    throw ChecksumFileError("setup.sha256, line " + std::to_string(checksums.ErrorLine()) + ": " +
-                            core::PrintableText(checksums.Error()));
+    throw ChecksumFileError(
+        core::text::ChecksumFileMalformed(checksums.ErrorLine(), core::PrintableText(checksums.Error())));
   }
   return checksums;
 }
 
 }  // namespace
 
-InstallRun::InstallRun(const std::string& sourceDir, const std::string& destination, SetupMode mode,
-                       std::optional<SetupManifest> manifest)
+InstallRun::InstallRun(const std::string& sourceDir, const core::Destination& destination, core::RunMode mode,
+                       const SetupManifest& manifest)
     : sourceDir_(sourceDir),
-      destination_(core::WithTrailingBackslash(destination)),
+      destination_(destination),
       mode_(mode),
-      manifest_(manifest ? std::make_unique<SetupManifest>(std::move(*manifest))
-                         : std::make_unique<SetupManifest>(sourceDir)),
+      manifest_(manifest),
       checksums_(ReadChecksums(sourceDir)) {}
 
-InstallRun::~InstallRun() = default;
-
 bool InstallRun::Execute(RunSink& sink) {
-  if (!manifest_) throw std::logic_error("an install run is carried out once");
-  const std::string& destination = destination_;
-  DestinationFolders folders(destination);
+  const std::string& destination = destination_.Path();
+  DestinationFolders folders(destination_);
   const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
   bool clean = true;
-  const auto outcome = [&](Outcome result) {
+  const auto outcome = [&](Outcome result, Reason reason = Reason::None) {
     if (result == Outcome::Error) clean = false;
-    sink.ItemOutcome(result);
+    sink.ItemEnds(result, reason);
   };
 
-  const bool complete = manifest_->ForEachItem(sink, [&](const RunItem& item) {
-    if (item.kind == core::ItemKind::Directory) {
-      sink.ItemBegins("Create sub-dir \"" + destination + item.shown + "\" .. ");
-      outcome(!item.refused && folders.Ensure(item.path) ? Outcome::Ok : Outcome::Error);
-      return;
-    }
-    sink.ItemBegins("copying file " + item.shown + " .. ");
-    if (item.refused) return outcome(Outcome::Error);
-    const std::string target = destination + item.path;
+  ItemActions actions;
+  actions.folder = [&](const core::ItemPath& folder) {
+    sink.ItemStarts(Action::CreateFolder, destination + folder.Text());
+    outcome(folders.Ensure(folder.Folder()) ? Outcome::Ok : Outcome::Error);
+  };
+  actions.refused = [&](core::ItemKind kind, const std::string& text) {
+    sink.ItemStarts(kind == core::ItemKind::Directory ? Action::CreateFolder : Action::Copy,
+                    kind == core::ItemKind::Directory ? destination + text : text);
+    outcome(Outcome::Error);
+  };
+  actions.file = [&](const core::ItemPath& file, core::ItemKind kind) {
+    sink.ItemStarts(Action::Copy, file.Text());
+    const std::string target = destination + file.Relative();
     // A top-level file's folder is the destination itself, made like any other.
-    const std::string folder = core::DirectoryPart(item.path);
+    const std::string folder = file.Folder();
     const bool known = folders.Check(folder) == DestinationFolders::State::Ready;
     // A folder that cannot be made shows up in the copy that follows; a link on the way stops it here.
     if (!known && folders.Ensure(folder).code == kLinkOnTheWay) return outcome(Outcome::Error);
-    if (mode_ == SetupMode::Update && item.kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
+    if (mode_ == core::RunMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
       return outcome(Outcome::Skip);
     }
     // With checksums, only a listed file is copied, and its bytes must match.
-    const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(item.path) : nullptr;
-    if (checksums_ && !listed) {
-      outcome(Outcome::Error);
-      sink.ItemBegins(kNotListedLine);
-      return;
-    }
+    const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(file.Relative()) : nullptr;
+    if (checksums_ && !listed) return outcome(Outcome::Error, Reason::NotInChecksums);
     const std::string* expected = listed ? &listed->digest : nullptr;
-    const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + item.path, target, pump, expected); };
+    const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + file.Relative(), target, pump, expected); };
     // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
     // again (checked again from the destination down) as for a folder never seen, and copied to again.
     const auto lost = [&] {
@@ -91,12 +87,11 @@ bool InstallRun::Execute(RunSink& sink) {
     };
     utils::SysResult copied;
     if ((copied = copy()) || (known && lost() && (copied = copy()))) return outcome(Outcome::Ok);
-    outcome(Outcome::Error);
-    if (copied.code == ERROR_CRC) sink.ItemBegins(kChecksumDiffersLine);
-  });
+    outcome(Outcome::Error, copied.code == ERROR_CRC ? Reason::ChecksumDiffers : Reason::None);
+  };
 
-  manifest_.reset();  // closed before "Done", so that the log's last line means the run let go of it
-  sink.ItemBegins("Done");
+  const bool complete = manifest_.ForEachItem(sink, actions);
+  sink.RunEnds();
   return clean && complete;
 }
 

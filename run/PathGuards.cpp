@@ -3,7 +3,7 @@
 #include "run/PathGuards.h"
 
 #include "core/PathText.h"
-#include "run/InstallRun.h"
+#include "core/Texts.h"
 #include "utils/Files.h"
 
 namespace run {
@@ -16,68 +16,29 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-core::Destination MakeDestination(const std::string& typed) {
-  const core::Destination checked = core::Destination::FromText(typed);
-  if (!checked.Ok()) return checked;
-  // The system may still read it otherwise (trailing dots and blanks of a name dropped): take its reading.
-  return core::Destination::FromText(utils::FullPathName(checked.Path()));
-}
-
-std::string DestinationMessage(const core::Destination& destination, std::size_t maxLength) {
-  switch (destination.Fault()) {
-    case core::DestinationFault::None: break;
-    case core::DestinationFault::Empty: return kEmptyDestinationMessage;
-    case core::DestinationFault::NotFull: return kRelativeDestinationMessage;
-    case core::DestinationFault::BadCharacter:
-      return "The destination path cannot contain \" * ? < > | or control characters, nor a colon after the drive.";
-    case core::DestinationFault::DotFolder:
-      return "The destination path cannot contain \".\" or \"..\" folders. Please type the folder itself, for "
-             "example C:\\Program Files\\Tarnwick.";
-    case core::DestinationFault::TooLong:
-      return "The destination path is too long for the files of this setup. Please choose a path of at most " +
-             std::to_string(maxLength) + " characters.";
-    case core::DestinationFault::Root: return "The destination cannot be the root of a drive or a network share.";
-  }
-  return std::string();
-}
-
-std::string DestinationReason(const core::Destination& destination, const std::string& shown, std::size_t maxLength) {
-  const std::string quoted = "the destination \"" + core::PrintableText(shown) + "\"";
-  switch (destination.Fault()) {
-    case core::DestinationFault::None: break;
-    case core::DestinationFault::Empty: return "the destination is empty";
-    case core::DestinationFault::NotFull: return quoted + " is not a full path (C:\\... or \\\\server\\share\\...)";
-    case core::DestinationFault::BadCharacter:
-      return quoted + " contains a character a folder name cannot hold (\" * ? < > |, a colon or a control character)";
-    case core::DestinationFault::DotFolder: return quoted + " contains a \".\" or \"..\" folder";
-    case core::DestinationFault::TooLong:
-      return quoted + " is too long for the files of setup.ini (at most " + std::to_string(maxLength) +
-             " characters with its backslash)";
-    case core::DestinationFault::Root: return quoted + " is the root of a drive or a share, which is never removed";
-  }
-  return std::string();
+core::DestinationCheck MakeDestination(const std::string& typed, const SetupManifest& manifest, core::RunMode mode) {
+  return core::CheckDestination(typed, manifest.MaxDestination(), mode, utils::FullPathName);
 }
 
 std::string LogFileProblem(const std::string& logPath, const LogFileRules& rules) {
   const std::string log = utils::ComparablePath(logPath);
   const std::string source = utils::ComparablePath(rules.sourceDir);
   const std::string shown = core::PrintableText(logPath);
-  const std::string distributionFile = "the log file " + shown + " would overwrite a file of the distribution";
+  const std::string distributionFile = core::text::LogFileOverwritesDistribution(shown);
   if (!rules.program.empty() && log == utils::ComparablePath(rules.program)) return distributionFile;
   if (StartsWith(log, core::WithTrailingBackslash(source))) {
     const std::string relative = log.substr(core::WithTrailingBackslash(source).size());
     if (relative == "SETUP.INI" || relative == "SETUP.SHA256") return distributionFile;
     if (rules.manifest && rules.manifest->Names(relative)) return distributionFile;
   }
-  if (!rules.destination.empty() && rules.manifest) {
-    const std::string destination = core::WithTrailingBackslash(utils::ComparablePath(rules.destination));
+  if (rules.destination && rules.manifest) {
+    const std::string destination = core::WithTrailingBackslash(utils::ComparablePath(rules.destination->Path()));
     if (StartsWith(log, destination) && rules.manifest->Names(log.substr(destination.size()))) {
-      return "the log file " + shown + " is a file that setup installs or removes";
+      return core::text::LogFileIsInstalled(shown);
     }
   }
   for (const std::string& shortcut : rules.shortcuts) {
-    if (log == utils::ComparablePath(shortcut))
-      return "the log file " + shown + " is a shortcut that setup makes or removes";
+    if (log == utils::ComparablePath(shortcut)) return core::text::LogFileIsShortcut(shown);
   }
   return std::string();
 }

@@ -10,7 +10,6 @@ utils::SysResult RunLog::Open(const std::string& path) {
   file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   const DWORD code = file_ ? ERROR_SUCCESS : ::GetLastError();
-  lineOpen_ = false;
   date_ = LocalTimeText();
   return file_ ? utils::SysResult{} : utils::SysFailure(code);
 }
@@ -50,35 +49,25 @@ void RunLog::Write(const std::string& bytes) {
   ::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void RunLog::EndOpenLine() {
-  if (!lineOpen_) return;
-  lineOpen_ = false;
-  Write("\r\n");
-}
-
 void RunLog::Line(const std::string& text) {
-  WriteHeaderOnce();
-  EndOpenLine();
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) Write(text.substr(start, end - start) + "\r\n");
+    if (end > start) FreeLine(text.substr(start, end - start));
     start = end + 1;
   }
 }
 
-void RunLog::ItemBegins(const std::string& line) {
+// An item's action reaches the file at once, before its outcome: a run that is killed still shows where.
+void RunLog::LineBegins(const std::string& text) {
   WriteHeaderOnce();
-  EndOpenLine();
-  Write(line);
-  lineOpen_ = true;
+  Write(text);
 }
 
-void RunLog::ItemOutcome(Outcome outcome) {
-  Write(std::string(OutcomeWord(outcome)) + "\r\n");
-  lineOpen_ = false;
-}
+void RunLog::LineGoesOn(const std::string& text) { Write(text); }
+
+void RunLog::LineEnds() { Write("\r\n"); }
 
 void RunLog::Close(int exitCode) {
   Line("Exit code: " + std::to_string(exitCode));

@@ -14,7 +14,7 @@ namespace run {
 // Writes each line to the file as soon as it is complete (an item's action even before its outcome), with
 // no buffering of its own: a run that is killed still leaves everything up to the item it was at. Lines
 // end in CR LF. Without an open file every call does nothing, so a client need not ask.
-class RunLog : public RunSink {
+class RunLog : public LineSink {
  public:
   // Creates or replaces the file; the result holds the system's code when it cannot be opened.
   utils::SysResult Open(const std::string& path);
@@ -33,20 +33,19 @@ class RunLog : public RunSink {
   // The last line, "Exit code: N"; the file is closed.
   void Close(int exitCode);
 
-  // The run's lines as the window's log shows them.
-  void ItemBegins(const std::string& line) override;
-  void ItemOutcome(Outcome outcome) override;
+  // The run's lines as the window's log shows them (LineSink makes them).
   void ProgressMax(int) override {}
   void Progress(int) override {}
   void LetMessagesThrough() override {}
 
  private:
+  void LineBegins(const std::string& text) override;
+  void LineGoesOn(const std::string& text) override;
+  void LineEnds() override;
   void Write(const std::string& bytes);
-  void EndOpenLine();
   void WriteHeaderOnce();
 
   platform::FileHandle file_;
-  bool lineOpen_ = false;  // an item's action was written and its line end was not
   bool headerDue_ = false;
   std::string date_, setup_, destination_, mode_, commandLine_;
 };

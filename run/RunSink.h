@@ -1,7 +1,9 @@
-// How a run speaks to whoever started it: log lines with typed outcomes, the bar, and the moments it lets
-// a window look at its messages. The window shows it, the log file records it, tests collect it.
+// How a run speaks to whoever started it: typed events (which item starts, how it ended, progress, the
+// run's end) and the moments it lets a window look at its messages. The window shows them, the log file
+// records them, tests collect them; LineSink turns them into the log's lines in one place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace run {
@@ -9,26 +11,33 @@ namespace run {
 // What became of one item; the log shows it as its word, appended to the item's line.
 enum class Outcome { Ok, Error, Skip, Absent, Kept };
 
-// The word of an outcome, written here once: "Ok", "Error", "Skip", "Absent", "Kept".
-inline const char* OutcomeWord(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Ok: return "Ok";
-    case Outcome::Error: return "Error";
-    case Outcome::Skip: return "Skip";
-    case Outcome::Absent: return "Absent";
-    case Outcome::Kept: return "Kept";
-  }
-  return "Error";
-}
+// What a run does with an item.
+enum class Action {
+  CreateFolder,    // a directory item
+  Copy,            // a file item
+  RemoveShortcut,  // the uninstall's shortcuts
+  RemoveFile,
+  RemoveFolder,
+};
+
+// Why an item that ended in Error was not done, when the log says it on a line of its own.
+enum class Reason { None, NotInChecksums, ChecksumDiffers };
 
 // What a run tells its client, in order.
 class RunSink {
  public:
   virtual ~RunSink() = default;
-  // A new log line: an item's action ("copying file a.txt .. "), or a line of its own ("Done").
-  virtual void ItemBegins(const std::string& line) = 0;
-  // The outcome of the item begun last.
-  virtual void ItemOutcome(Outcome outcome) = 0;
+  // An item begins: its action and what it acts on (a folder's full path, a file's relative path, a
+  // shortcut's full path), as the run knows it.
+  virtual void ItemStarts(Action action, const std::string& subject) = 0;
+  // The item begun last ended so.
+  virtual void ItemEnds(Outcome outcome, Reason reason = Reason::None) = 0;
+  // The manifest ended before the file items its count announced: the run is failed.
+  virtual void ManifestShort(std::int32_t count, int found) = 0;
+  // An uninstall that removes nothing at all (its manifest cannot be trusted, or the user said No).
+  virtual void NothingRemoved() = 0;
+  // The run is over: its last line.
+  virtual void RunEnds() = 0;
   // The number of file items the manifest announces (never negative), then each one handled.
   virtual void ProgressMax(int max) = 0;
   virtual void Progress(int position) = 0;
@@ -36,17 +45,60 @@ class RunSink {
   virtual void LetMessagesThrough() = 0;
 };
 
+// The word of an outcome: "Ok", "Error", "Skip", "Absent", "Kept".
+const char* OutcomeWord(Outcome outcome);
+
+// The log's texts of a run, made here once: an item's line opens with its action ("copying file a.txt ..
+// ") and is completed by its outcome word; a reason, a short manifest, "Nothing was removed." and "Done"
+// are lines of their own. Control characters in a subject are shown as '?', so that no subject can end
+// the log's text or forge a line of its own.
+class LineSink : public RunSink {
+ public:
+  void ItemStarts(Action action, const std::string& subject) final;
+  void ItemEnds(Outcome outcome, Reason reason = Reason::None) final;
+  void ManifestShort(std::int32_t count, int found) final;
+  void NothingRemoved() final;
+  void RunEnds() final;
+
+  // A line from outside the run (a message, a header line), after whatever line is open.
+  void FreeLine(const std::string& text);
+
+ protected:
+  // A new line with this text.
+  virtual void LineBegins(const std::string& text) = 0;
+  // Text appended to the line begun last.
+  virtual void LineGoesOn(const std::string& text) = 0;
+  // The line begun last is complete: nothing more comes to it.
+  virtual void LineEnds() {}
+
+ private:
+  void EndOpenLine();
+  bool open_ = false;  // an item's line waits for its outcome
+};
+
 // Hands everything a run reports to two sinks in turn: the window and the log file.
 class SinkPair : public RunSink {
  public:
   SinkPair(RunSink& first, RunSink& second) : first_(first), second_(second) {}
-  void ItemBegins(const std::string& line) override {
-    first_.ItemBegins(line);
-    second_.ItemBegins(line);
+  void ItemStarts(Action action, const std::string& subject) override {
+    first_.ItemStarts(action, subject);
+    second_.ItemStarts(action, subject);
   }
-  void ItemOutcome(Outcome outcome) override {
-    first_.ItemOutcome(outcome);
-    second_.ItemOutcome(outcome);
+  void ItemEnds(Outcome outcome, Reason reason) override {
+    first_.ItemEnds(outcome, reason);
+    second_.ItemEnds(outcome, reason);
+  }
+  void ManifestShort(std::int32_t count, int found) override {
+    first_.ManifestShort(count, found);
+    second_.ManifestShort(count, found);
+  }
+  void NothingRemoved() override {
+    first_.NothingRemoved();
+    second_.NothingRemoved();
+  }
+  void RunEnds() override {
+    first_.RunEnds();
+    second_.RunEnds();
   }
   void ProgressMax(int max) override {
     first_.ProgressMax(max);

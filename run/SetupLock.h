@@ -5,9 +5,6 @@
 
 namespace run {
 
-inline constexpr const char* kAnotherSetupRunning =
-    "Another Tarnwick setup is running. Wait until it has finished, then try again.";
-
 // Takes the machine-wide mark on construction; Held() says whether it got it. Released on destruction.
 class SetupLock {
  public:

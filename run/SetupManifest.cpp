@@ -1,4 +1,4 @@
-// setup.ini read whole at the start of a run: closed before anything is done, looked at as a whole first.
+// setup.ini read whole and parsed once at the start; every question a run asks is answered from that value.
 #include "run/SetupManifest.h"
 
 #include <algorithm>
@@ -19,88 +19,68 @@ std::string Comparable(std::string path) {
 
 }  // namespace
 
-std::optional<RunItem> ItemOfLine(const std::string& line) {
-  const auto parsed = core::ParseItemLine(line);
-  if (!parsed) return std::nullopt;
-  const core::ItemKind kind = core::KindOf(parsed->kind);
-  if (kind == core::ItemKind::Other) return std::nullopt;
-  RunItem item;
-  item.kind = kind;
-  item.path = parsed->path;
-  // Such a line does nothing: a cut path names another file than the one meant; "..", a colon or a
-  // control character would reach outside the destination or name something else than the log shows.
-  item.refused = parsed->cut || core::IsRefusedItemPath(parsed->path);
-  // A NUL would end the log's text at this line and hide every later one.
-  item.shown = core::PrintableText(parsed->path);
-  return item;
-}
-
-std::string ManifestShortLine(std::int32_t count, int found) {
-  return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
-         std::to_string(found) + " .. ";
-}
-
-SetupManifest::SetupManifest(const std::string& sourceDir) : bytes_(utils::ReadWholeFile(sourceDir + "setup.ini")) {}
-
-const ManifestSummary& SetupManifest::Summarize() const {
-  if (summary_) return *summary_;
-  core::StringByteSource source(bytes_);
-  core::ManifestReader reader(source);
-  ManifestSummary summary;
-  summary.count = reader.ReadCount();
-  summary.maxDestination = core::kMaxFilePath;
-  while (!reader.AtEnd()) {
-    const auto item = ItemOfLine(reader.ReadLine());
-    if (!item) continue;
-    if (item->kind != core::ItemKind::Directory) ++summary.fileItems;
-    if (item->refused) continue;
-    const std::string folder = item->kind == core::ItemKind::Directory
-                                   ? core::WithoutTrailingBackslashes(item->path)
-                                   : core::WithoutTrailingBackslashes(core::DirectoryPart(item->path));
-    std::size_t fits = core::MaxDestinationForFolder(folder.size());
-    if (item->kind != core::ItemKind::Directory) {
-      fits = std::min(fits, core::MaxDestinationForFile(item->path.size()));
-    }
-    summary.maxDestination = std::min(summary.maxDestination, fits);
+SetupManifest SetupManifest::Read(const std::string& sourceDir) {
+  SetupManifest manifest;
+  try {
+    manifest.parsed_ = core::Manifest::Parse(utils::ReadWholeFile(sourceDir + "setup.ini"));
+  } catch (const utils::InOutError& e) {
+    manifest.readError_ = e.what();
+    manifest.readErrorCode_ = e.Code();
   }
-  summary_ = summary;
-  return *summary_;
+  return manifest;
+}
+
+SetupManifest SetupManifest::FromBytes(std::string bytes) {
+  SetupManifest manifest;
+  manifest.parsed_ = core::Manifest::Parse(std::move(bytes));
+  return manifest;
+}
+
+void SetupManifest::ThrowIfUnusable() const {
+  if (!parsed_) throw utils::InOutError(readErrorCode_, readError_);
+  if (!parsed_->CountRead()) throw core::ManifestError(core::kInvalidNumericInput);
+}
+
+std::size_t SetupManifest::MaxDestination() const {
+  return parsed_ && parsed_->CountRead() ? parsed_->MaxDestination() : core::kMaxFilePath;
 }
 
 bool SetupManifest::Names(const std::string& relativePath) const {
   const std::string wanted = Comparable(relativePath);
-  if (wanted.empty()) return false;
-  core::StringByteSource source(bytes_);
-  core::ManifestReader reader(source);
-  try {
-    reader.ReadCount();
-  } catch (const core::ManifestError&) {
-    // The items are there all the same, and a run would refuse the manifest anyway.
+  if (wanted.empty() || !parsed_) return false;
+  if (!names_) {
+    names_.emplace();
+    for (const core::ManifestItem& item : parsed_->Items()) {
+      if (item.path) names_->insert(Comparable(item.path->Relative()));
+    }
   }
-  while (!reader.AtEnd()) {
-    const auto item = ItemOfLine(reader.ReadLine());
-    if (item && !item->refused && Comparable(item->path) == wanted) return true;
-  }
-  return false;
+  return names_->count(wanted) > 0;
 }
 
-bool SetupManifest::ForEachItem(RunSink& sink, const std::function<void(const RunItem& item)>& action) const {
-  core::StringByteSource source(bytes_);
-  core::ManifestReader reader(source);
+bool SetupManifest::ForEachItem(RunSink& sink, const ItemActions& actions) const {
+  ThrowIfUnusable();
+  const core::Manifest& manifest = *parsed_;
   // A negative count would make an empty bar; the bar takes 32-bit ranges, so large counts work.
-  const std::int32_t count = reader.ReadCount();
+  const std::int32_t count = manifest.Count();
   sink.ProgressMax(std::max<std::int32_t>(count, 0));
   int files = 0;
-  while (!reader.AtEnd()) {
+  const auto& items = manifest.Items();
+  std::size_t next = 0;
+  for (std::size_t line = 0; line < manifest.Lines().size(); ++line) {
     sink.LetMessagesThrough();
-    const auto item = ItemOfLine(reader.ReadLine());
-    if (!item) continue;
-    action(*item);
-    if (item->kind != core::ItemKind::Directory) sink.Progress(++files);
+    if (next == items.size() || items[next].line != line) continue;
+    const core::ManifestItem& item = items[next++];
+    if (!item.path) {
+      actions.refused(item.kind, item.text);
+    } else if (item.IsFile()) {
+      actions.file(*item.path, item.kind);
+    } else {
+      actions.folder(*item.path);
+    }
+    if (item.IsFile()) sink.Progress(++files);
   }
   if (files >= count) return true;
-  sink.ItemBegins(ManifestShortLine(count, files));
-  sink.ItemOutcome(Outcome::Error);
+  sink.ManifestShort(count, files);
   return false;
 }
 

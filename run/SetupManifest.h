@@ -1,68 +1,65 @@
-// setup.ini read whole at the start of a run: closed before anything is done, looked at as a whole first.
+// setup.ini read whole and parsed once at the start: closed before anything is done, and every question a
+// start or a run asks of it answered from that one value.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "core/Manifest.h"
 #include "run/RunSink.h"
 
 namespace run {
 
-// A manifest line that names a directory or a file, as a run takes it.
-struct RunItem {
-  core::ItemKind kind;
-  std::string path;   // relative to the source and the destination
-  bool refused;       // cut, or with "..", a colon or a control character: nothing is done for it but "Error"
-  std::string shown;  // the path as the log shows it (control characters as '?')
-};
-
-// The item a manifest line names; nullopt for empty lines, comments and notes.
-std::optional<RunItem> ItemOfLine(const std::string& line);
-
-// The log line of a manifest that ended before the file items its count announces ("setup.ini lists 2
-// files, found 0 .. "), to which "Error" is appended.
-std::string ManifestShortLine(std::int32_t count, int found);
-
-// What the whole manifest holds, before any item is carried out.
-struct ManifestSummary {
-  std::int32_t count = 0;  // as announced on its first line
-  int fileItems = 0;       // file items found, refused ones included
-  // The longest destination (with its trailing backslash) below which every item that is not refused
-  // still fits the system's path limits.
-  std::size_t maxDestination = 0;
+// What a run does with each item of the manifest, in order. A refused item (its path broke the one rule)
+// comes to refused with its kind and text: no call site can take its path for a checked one.
+struct ItemActions {
+  std::function<void(const core::ItemPath& folder)> folder;
+  std::function<void(const core::ItemPath& file, core::ItemKind kind)> file;
+  std::function<void(core::ItemKind kind, const std::string& text)> refused;
 };
 
 class SetupManifest {
  public:
-  // Reads sourceDir + "setup.ini" (sourceDir ends with a backslash); throws utils::InOutError when it
-  // cannot be opened or read. The file is closed on return.
-  explicit SetupManifest(const std::string& sourceDir);
+  // Reads sourceDir + "setup.ini" (sourceDir ends with a backslash) whole and parses it; the file is closed
+  // on return. One that cannot be read gives a manifest that says why.
+  static SetupManifest Read(const std::string& sourceDir);
+  // A manifest of these bytes, as if read (for tests and tools).
+  static SetupManifest FromBytes(std::string bytes);
 
-  // The manifest's bytes, to be read with a core::ManifestReader over a core::StringByteSource.
-  const std::string& Bytes() const { return bytes_; }
+  // False when setup.ini could not be opened or read; ReadError() is the runtime's text for it ("File not
+  // found") and ReadErrorCode() the system's code.
+  bool Readable() const { return parsed_.has_value(); }
+  const std::string& ReadError() const { return readError_; }
+  unsigned long ReadErrorCode() const { return readErrorCode_; }
+  // Throws utils::InOutError when it could not be read and core::ManifestError when its count is no
+  // number: what stops a run before its first item.
+  void ThrowIfUnusable() const;
 
-  // Worked out on the first call and kept (the start, the session and the uninstall all ask). Throws
-  // core::ManifestError when the count is not a number.
-  const ManifestSummary& Summarize() const;
+  // The parsed manifest (when Readable).
+  const core::Manifest& Parsed() const { return *parsed_; }
+  // The longest destination every item fits below; the system's limit when the manifest cannot be read or
+  // its count is no number (the run says so then).
+  std::size_t MaxDestination() const;
 
-  // True when an item that is not refused names this path relative to the folder it is joined to (any
-  // case; '/' taken as '\'; a folder with or without its trailing backslash).
+  // True when an item the installer accepts names this path relative to the folder it is joined to (in
+  // any case by the system's folding; '/' taken as '\'; a folder with or without its trailing backslash).
   bool Names(const std::string& relativePath) const;
 
   // The one pass a run makes over the items, whatever it does with each: sets the bar to the count (never
-  // negative), hands every directory and file item to action in order (letting messages through once per
-  // line read), moves the bar after each file item, and, when fewer file items came than the count
-  // announces (a cut download, LF-only line ends, an early Ctrl+Z), ends with the short-manifest line and
-  // "Error". True when the count was met. Throws core::ManifestError when the count is not a number.
-  bool ForEachItem(RunSink& sink, const std::function<void(const RunItem& item)>& action) const;
+  // negative), hands every directory and file item to actions in order (letting messages through once per
+  // item), moves the bar after each file item, and, when fewer file items came than the count announces (a
+  // cut download, LF-only line ends, an early Ctrl+Z), ends with the short-manifest line and "Error". True
+  // when the count was met. Throws as ThrowIfUnusable before anything else.
+  bool ForEachItem(RunSink& sink, const ItemActions& actions) const;
 
  private:
-  std::string bytes_;
-  mutable std::optional<ManifestSummary> summary_;
+  std::optional<core::Manifest> parsed_;
+  std::string readError_;
+  unsigned long readErrorCode_ = 0;
+  mutable std::optional<std::unordered_set<std::string>> names_;  // comparable paths, made on first use
 };
 
 }  // namespace run

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/SetupCodes.h"
+#include "core/Texts.h"
 #include "utils/Files.h"
 #include "utils/Processes.h"
 #include "utils/Shell.h"
@@ -12,6 +13,8 @@ namespace run {
 
 namespace {
 
+namespace text = core::text;
+
 const char kProgramFile[] = "tarnwick.exe";
 const char kGroupFolder[] = "Tarnwick";
 const char kDesktopShortcut[] = "Tarnwick.lnk";
@@ -19,25 +22,21 @@ const char kDesktopShortcut[] = "Tarnwick.lnk";
 struct GroupShortcut {
   const char* file;    // below the group folder
   const char* target;  // below the destination
-  const char* description;
+  std::string description;
 };
 // In the order they are made.
 const GroupShortcut kGroupShortcuts[] = {
-    {"Tarnwick.lnk", "tarnwick.exe", "Tarnwick version 1.06"},
-    {"Help (Eng).lnk", "doc\\English\\index.htm", "Tarnwick Help (English)"},
-    {"Help (Rus).lnk", "doc\\Russian\\index.htm", "Tarnwick Help (Russian)"},
+    {"Tarnwick.lnk", "tarnwick.exe", text::ProgramShortcutDescription()},
+    {"Help (Eng).lnk", "doc\\English\\index.htm", text::kEnglishHelpDescription},
+    {"Help (Rus).lnk", "doc\\Russian\\index.htm", text::kRussianHelpDescription},
 };
 
-const char kNoDesktopFolder[] =
-    "The desktop folder of this user is not known: the Tarnwick icon was not put on the desktop.";
-const char kNoProgramsFolder[] =
-    "The Start menu folder of this user is not known: the Tarnwick program group was not created.";
-
-std::string ErrorMessage(DWORD code) { return "Error : " + utils::SysErrorText(code); }
+std::string ErrorMessage(DWORD code) { return text::TaskError(utils::SysErrorText(code)); }
 
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, Messages& messages) {
   const utils::SysResult made =
-      utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "", "Tarnwick");
+      utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "",
+                            text::kDesktopShortcutDescription);
   if (!made) messages.Show(ErrorMessage(made.code));
   return made.Ok();
 }
@@ -109,7 +108,7 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
   std::string missingFolders;
   if (tasks & core::kTaskDesktopIcon) {
     if (folders.desktop.empty()) {
-      missingFolders = kNoDesktopFolder;
+      missingFolders = text::kNoDesktopFolder;
     } else {
       ok = MakeDesktopShortcut(destination, folders.desktop, messages) && ok;
     }
@@ -117,7 +116,7 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
   if (tasks & core::kTaskProgramGroup) {
     if (folders.programs.empty()) {
       if (!missingFolders.empty()) missingFolders += "\r\n";
-      missingFolders += kNoProgramsFolder;
+      missingFolders += text::kNoProgramsFolder;
     } else {
       ok = MakeProgramGroup(destination, folders.programs, messages) && ok;
     }

@@ -28,12 +28,6 @@ Outcome OutcomeOf(Removal removal) {
   return Outcome::Error;
 }
 
-// Upper case in the system's code page, as the file system compares names.
-std::string Folded(std::string text) {
-  if (!text.empty()) ::CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
 // True when path (a shortcut's target) lies inside folder (ending with a backslash), after "." and ".."
 // in it are resolved: a shortcut that opens anything else is not ours, whatever its name.
 bool LiesInside(const std::string& path, const std::string& folder) {
@@ -41,12 +35,8 @@ bool LiesInside(const std::string& path, const std::string& folder) {
   const DWORD length = ::GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
   if (length == 0 || length >= sizeof(full)) return false;
   const std::string resolved(full, length);
-  return resolved.size() > folder.size() && Folded(resolved.substr(0, folder.size())) == Folded(folder);
+  return resolved.size() > folder.size() && utils::FoldedPath(resolved.substr(0, folder.size())) == utils::FoldedPath(folder);
 }
-
-// A drive's or a share's root ("C:", "\\server\share", without its backslash) is never removed, even when
-// the manifest's folders left it empty.
-bool IsRoot(const std::string& path) { return core::RootLength(path + '\\') > path.size(); }
 
 // The folders below the destination that a run made or may have made, without a trailing backslash: each
 // one named and every one above it. Kept once each (the file system ignores case), in manifest order.
@@ -56,7 +46,7 @@ class FolderList {
     std::string path = core::WithoutTrailingBackslashes(relative);
     while (!path.empty()) {
       // Every file item comes here. A folder seen before came with every folder above it: stop there.
-      if (!folded_.insert(Folded(path)).second) break;
+      if (!folded_.insert(utils::FoldedPath(path)).second) break;
       folders_.push_back(path);
       const std::size_t slash = path.rfind('\\');
       if (slash == std::string::npos) break;
@@ -90,46 +80,40 @@ class FolderList {
 
 }  // namespace
 
-UninstallRun::UninstallRun(const std::string& sourceDir, const std::string& destination,
-                           std::optional<SetupManifest> manifest)
-    : sourceDir_(sourceDir),
-      destination_(core::WithTrailingBackslash(destination)),
-      manifest_(manifest ? std::make_unique<SetupManifest>(std::move(*manifest))
-                         : std::make_unique<SetupManifest>(sourceDir)) {}
-
-UninstallRun::~UninstallRun() = default;
+UninstallRun::UninstallRun(const std::string& sourceDir, const core::Destination& destination,
+                           const SetupManifest& manifest)
+    : sourceDir_(sourceDir), destination_(destination), manifest_(manifest) {}
 
 bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
-  if (!manifest_) throw std::logic_error("an uninstall run is carried out once");
   bool clean = true;
   const auto outcome = [&](Removal removal) {
     if (removal == Removal::Failed) clean = false;
-    sink.ItemOutcome(OutcomeOf(removal));
+    sink.ItemEnds(OutcomeOf(removal));
   };
   // Something that is not the installer's, left where it is because removing it would reach through a
   // link: nothing is wrong with the run's own items, but what was asked for is not done.
   const auto keptBehindLink = [&] {
     clean = false;
-    sink.ItemOutcome(Outcome::Kept);
+    sink.ItemEnds(Outcome::Kept);
   };
-  const std::string& destination = destination_;
-  // The whole manifest is looked at before anything is touched: a count that is no number stops the run
-  // here, and a manifest shorter than its count (cut short in copying) removes nothing at all.
-  const ManifestSummary summary = manifest_->Summarize();
+  const std::string& destination = destination_.Path();
+  // The whole manifest is looked at before anything is touched: one that cannot be read or whose count is
+  // no number stops the run here, and one shorter than its count (cut short in copying) removes nothing.
+  manifest_.ThrowIfUnusable();
+  const core::Manifest& manifest = manifest_.Parsed();
   // The bar shows its range from the start, the shortcuts' time included (the pass sets the same again).
-  sink.ProgressMax(std::max<std::int32_t>(summary.count, 0));
-  if (summary.fileItems < summary.count) {
-    sink.ItemBegins(ManifestShortLine(summary.count, summary.fileItems));
-    outcome(Removal::Failed);
-    sink.ItemBegins("Nothing was removed.");
-    manifest_.reset();
-    sink.ItemBegins("Done");
+  sink.ProgressMax(std::max<std::int32_t>(manifest.Count(), 0));
+  if (manifest.FileItems() < manifest.Count()) {
+    sink.ManifestShort(manifest.Count(), manifest.FileItems());
+    clean = false;
+    sink.NothingRemoved();
+    sink.RunEnds();
     return false;
   }
 
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.LetMessagesThrough();
-    sink.ItemBegins("Remove shortcut " + file + " .. ");
+    sink.ItemStarts(Action::RemoveShortcut, file);
     if (!utils::FileExists(file)) {
       outcome(Removal::Absent);
       continue;
@@ -143,48 +127,49 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   }
   const std::string group = ProgramGroupFolder(folders);
   if (!group.empty()) {
-    sink.ItemBegins("Remove sub-dir \"" + group + "\" .. ");
+    sink.ItemStarts(Action::RemoveFolder, group);
     outcome(utils::RemoveEmptyFolder(group).value);
   }
 
-  DestinationFolders checked(destination);
+  DestinationFolders checked(destination_);
   FolderList made;
   std::vector<std::string> refusedFolders;
-  manifest_->ForEachItem(sink, [&](const RunItem& item) {
-    if (item.kind == core::ItemKind::Directory) {
-      if (item.refused) {
-        refusedFolders.push_back(item.shown);
-      } else {
-        made.AddWithParents(item.path);
-      }
+  ItemActions actions;
+  actions.folder = [&](const core::ItemPath& folder) { made.AddWithParents(folder.Folder()); };
+  actions.refused = [&](core::ItemKind kind, const std::string& text) {
+    if (kind == core::ItemKind::Directory) {
+      refusedFolders.push_back(text);
       return;
     }
-    sink.ItemBegins("Remove file " + item.shown + " .. ");
-    if (item.refused) return outcome(Removal::Failed);
-    made.AddWithParents(core::DirectoryPart(item.path));
-    const std::string file = destination + item.path;
-    const DestinationFolders::State folder = checked.Check(core::DirectoryPart(item.path));
+    sink.ItemStarts(Action::RemoveFile, text);
+    outcome(Removal::Failed);
+  };
+  actions.file = [&](const core::ItemPath& item, core::ItemKind) {
+    sink.ItemStarts(Action::RemoveFile, item.Text());
+    made.AddWithParents(item.Folder());
+    const std::string file = destination + item.Relative();
+    const DestinationFolders::State folder = checked.Check(item.Folder());
     const utils::PathKind kind =
         folder == DestinationFolders::State::Ready ? utils::KindOfPath(file) : utils::PathKind::Missing;
     if (folder == DestinationFolders::State::Link || kind == utils::PathKind::Link) {
       keptBehindLink();
-    } else if (kind == utils::PathKind::File && !utils::SameContents(sourceDir_ + item.path, file)) {
+    } else if (kind == utils::PathKind::File && !utils::SameContents(sourceDir_ + item.Relative(), file)) {
       // Not the file setup installed: the user's edited settings, or a file of the same name that was
       // never ours (a manifest pointed at another folder, or changed since the install).
       outcome(Removal::Kept);
     } else {
       outcome(utils::RemoveNamedFile(file).value);
     }
-  });
-  manifest_.reset();
+  };
+  manifest_.ForEachItem(sink, actions);
 
-  for (const std::string& shown : refusedFolders) {
-    sink.ItemBegins("Remove sub-dir \"" + destination + shown + "\" .. ");
+  for (const std::string& text : refusedFolders) {
+    sink.ItemStarts(Action::RemoveFolder, destination + text);
     outcome(Removal::Failed);
   }
   for (const std::string& folder : made.DeepestFirst()) {
     sink.LetMessagesThrough();
-    sink.ItemBegins("Remove sub-dir \"" + destination + folder + "\" .. ");
+    sink.ItemStarts(Action::RemoveFolder, destination + folder);
     if (checked.Check(folder) == DestinationFolders::State::Link) {
       keptBehindLink();
     } else {
@@ -192,8 +177,8 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     }
   }
   const std::string itself = destination.substr(0, destination.size() - 1);
-  if (!IsRoot(itself)) {
-    sink.ItemBegins("Remove sub-dir \"" + itself + "\" .. ");
+  if (!destination_.IsRoot()) {
+    sink.ItemStarts(Action::RemoveFolder, itself);
     // The user named it, link or not; but removing a link would, under some systems, remove what it
     // points to.
     if (utils::KindOfPath(itself) == utils::PathKind::Link) {
@@ -202,7 +187,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
       outcome(utils::RemoveEmptyFolder(itself).value);
     }
   }
-  sink.ItemBegins("Done");
+  sink.RunEnds();
   return clean;
 }
 

@@ -11,15 +11,10 @@ namespace {
 
 struct BrowseState {
   std::string initial;
-  std::string fullPathHint;
+  const DirectoryEdit::CreateArgs* args = nullptr;
   std::string typed;      // what the user typed when it named no existing folder
   bool createTyped = false;
 };
-
-bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-         (path.size() >= 2 && path[0] == '\\' && path[1] == '\\');
-}
 
 int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
   auto* state = reinterpret_cast<BrowseState*>(data);
@@ -31,12 +26,13 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
     case BFFM_VALIDATEFAILEDA: {
       // The typed text names no folder: offer to create it.
       const std::string typed = reinterpret_cast<const char*>(lParam);
-      if (!IsAbsolute(typed)) {
-        ::MessageBoxA(dialog, (state->fullPathHint + "\r\n\r\n" + typed).c_str(), Application().Title().c_str(),
+      const DirectoryEdit::CreateArgs& args = *state->args;
+      if (args.acceptsTyped && !args.acceptsTyped(typed)) {
+        ::MessageBoxA(dialog, (args.fullPathHint + "\r\n\r\n" + typed).c_str(), Application().Title().c_str(),
                       MB_OK);
         return 1;  // keep the dialog open
       }
-      const std::string question = "The directory \"" + typed + "\" does not exist.\r\nCreate it?";
+      const std::string question = args.createQuestion ? args.createQuestion(typed) : typed;
       if (::MessageBoxA(dialog, question.c_str(), Application().Title().c_str(), MB_YESNO) != IDYES) return 1;
       state->typed = typed;
       state->createTyped = true;
@@ -51,8 +47,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM lParam, LPARAM data) {
 }  // namespace
 
 void DirectoryEdit::Create(const CreateArgs& args) {
-  dialogTitle_ = args.dialogTitle;
-  fullPathHint_ = args.fullPathHint;
+  args_ = args;
   const int buttonWidth = 21;
   SystemClassArgs e;
   e.parent = args.parent;
@@ -83,13 +78,13 @@ void DirectoryEdit::SetVisible(bool visible) {
 void DirectoryEdit::Browse() {
   BrowseState state;
   state.initial = Text();
-  state.fullPathHint = fullPathHint_;
+  state.args = &args_;
   while (!state.initial.empty() && state.initial.back() == '\\' && state.initial.size() > 3) state.initial.pop_back();
   char display[MAX_PATH] = {};
   BROWSEINFOA info{};
   info.hwndOwner = ::GetAncestor(Handle(), GA_ROOT);
   info.pszDisplayName = display;
-  info.lpszTitle = dialogTitle_.c_str();
+  info.lpszTitle = args_.dialogTitle.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
   info.lpfn = &BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(&state);
@@ -98,7 +93,7 @@ void DirectoryEdit::Browse() {
   if (state.createTyped) {
     const int rc = ::SHCreateDirectoryExA(info.hwndOwner, state.typed.c_str(), nullptr);
     if (rc != ERROR_SUCCESS && rc != ERROR_ALREADY_EXISTS && rc != ERROR_FILE_EXISTS) {
-      Application().ShowMessage("The directory \"" + state.typed + "\" could not be created.");
+      Application().ShowMessage(args_.notCreated ? args_.notCreated(state.typed) : state.typed);
     } else {
       result = state.typed;
     }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "toolkit/Container.h"
@@ -23,6 +24,11 @@ class DirectoryEdit : public Control {
     std::string text;
     std::string dialogTitle;   // above the folder tree of the browse dialog
     std::string fullPathHint;  // asks for a full path when the user typed another one, with an example
+    // Whether a folder typed in the dialog may be made and taken (the owner's rule for a destination).
+    std::function<bool(const std::string& typed)> acceptsTyped;
+    // The question before a typed folder is made, and the report when it cannot be.
+    std::function<std::string(const std::string& folder)> createQuestion;
+    std::function<std::string(const std::string& folder)> notCreated;
   };
   // The text box and then its button become the parent's next windows in the z-order and the tab order:
   // create the field's label just before.
@@ -34,8 +40,7 @@ class DirectoryEdit : public Control {
 
  private:
   Button browse_;
-  std::string dialogTitle_;
-  std::string fullPathHint_;
+  CreateArgs args_;
 };
 
 }  // namespace tk

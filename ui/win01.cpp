@@ -1,78 +1,28 @@
 // The main window: product introduction, destination path, Install / Update / Exit, the log and the bar.
 #include "ui/win01.h"
 
-#include "core/PathText.h"
+#include "core/Destination.h"
 #include "core/ScopeExit.h"
-#include "platform/Registry.h"
+#include "core/Texts.h"
 #include "resources/resource.h"
-#include "run/PathGuards.h"
 #include "toolkit/Application.h"
 
 namespace ui {
 
-using run::RunKind;
-using run::SetupMode;
+using core::RunMode;
 using run::SinkPair;
+namespace text = core::text;
 
 namespace {
 
 // How often a run looks at its messages, in milliseconds.
 constexpr DWORD kLookIntervalMs = 30;
 
-const char kDefaultDestination[] = "C:\\Program Files\\Tarnwick";
-// The destination field's folder dialog: its title, and what it says when a typed path is not a full one.
-const char kBrowseTitle[] = "Select the destination directory";
-const char kFullPathHint[] = "Please type a full path, such as C:\\Program Files\\Tarnwick.";
-const char kLastRunKey[] = "\\Software\\Velmor\\Tarnwick";
-
-const char* const kUtilityLines[15] = {
-    "- Ping Monitor: watches your hosts and tells you when one stops answering",
-    "- Trace Route: shows every hop between your computer and a remote host",
-    "- Port Scanner: lists the open TCP ports of a computer on your network",
-    "- Whois Lookup: finds who holds a domain name or a block of addresses",
-    "- DNS Inspector: asks any name server for any kind of record",
-    "- Network Neighbourhood: lists the computers and shares of your workgroup",
-    "- Bandwidth Meter: measures what your connection really carries",
-    "- Traffic Counter: counts the traffic of each protocol on each adapter",
-    "- Subnet Calculator: splits address ranges into subnets and masks",
-    "- Connection Viewer: shows which programs hold which connections open",
-    "- Time Sync: sets your clock from a network time server",
-    "- Wake on LAN: switches on remote computers with a magic packet",
-    "- HTTP Checker: tests web servers and shows their response headers",
-    "- Mail Checker: tests POP3 and SMTP servers with your account settings",
-    "- Net Messenger: sends short notes to other computers on your network",
-};
-
-const char kIntroduction[] =
-    "Tarnwick is a suite of fifteen small network utilities for administrators and for everyone who wants "
-    "to know what their network is doing. It runs on Windows 7, 8, 10 and 11, needs no extra libraries "
-    "and leaves your system settings alone.";
-
-const char kTerms[] =
-    "Tarnwick is shareware: you may try it free of charge for 30 days and pass this distribution on to "
-    "others as long as it stays complete and unchanged. If you go on using it after the trial, please "
-    "register your copy. The software is provided as is, without warranty of any kind; the maker is not "
-    "liable for any damage arising from its use.";
-
-// What screen readers call the log and the bar.
-const char kLogName[] = "Setup log";
-const char kBarName[] = "Setup progress";
-
-const char kMaker[] = "Tarnwick is made by Velmor. Copyright (C) Velmor. All rights reserved.";
-
 }  // namespace
 
-std::string DefaultDestination() {
-  platform::RegistryReader registry;
-  if (registry.OpenKeyReadOnly(HKEY_CURRENT_USER, kLastRunKey)) {
-    return core::DirectoryPart(registry.ReadString("LastRunPath"));
-  }
-  return kDefaultDestination;
-}
-
-TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages), settings_(std::move(settings)) {
+TForm1::TForm1(Settings settings) : settings_(std::move(settings)) {
   tk::Form::CreateArgs form;
-  form.text = "Tarnwick Setup";
+  form.text = text::kMainCaption;
   form.bounds = tk::Bounds{0, 28, 808, 580};
   // Minimise only and no system menu: the window is left through Exit or at the end of a clean run.
   form.style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
@@ -99,7 +49,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::ShadowLabel::CreateArgs title;
   title.parent = this;
   title.bounds = tk::Bounds{24, 16, 0, 0};
-  title.text = "Tarnwick";
+  title.text = text::kProduct;
   title.color = core::clWhite;
   title.font = &titleFont;
   title.shadowColor = core::clGray;
@@ -109,7 +59,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::Label::CreateArgs heading;
   heading.parent = this;
   heading.bounds = tk::Bounds{24, 128, 0, 0};
-  heading.text = "The suite holds these utilities:";
+  heading.text = text::kUtilitiesHeading;
   heading.color = core::clAqua;
   heading.bold = true;
   Label1.Create(heading);
@@ -118,7 +68,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
     tk::Label::CreateArgs line;
     line.parent = this;
     line.bounds = tk::Bounds{32, 144 + 16 * static_cast<int>(i), 0, 0};
-    line.text = kUtilityLines[i];
+    line.text = text::kUtilityLines[i];
     line.color = core::clAqua;
     UtilityLabels[i].Create(line);
   }
@@ -126,7 +76,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::Label::CreateArgs introduction;
   introduction.parent = this;
   introduction.bounds = tk::Bounds{24, 80, 745, 41};
-  introduction.text = kIntroduction;
+  introduction.text = text::kIntroduction;
   introduction.color = core::clWhite;
   introduction.wordWrap = true;
   introduction.fixedSize = true;
@@ -134,13 +84,13 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
 
   tk::Label::CreateArgs terms = introduction;
   terms.bounds = tk::Bounds{24, 408, 745, 57};
-  terms.text = kTerms;
+  terms.text = text::kTerms;
   Label19.Create(terms);
 
   tk::Label::CreateArgs maker;
   maker.parent = this;
   maker.bounds = tk::Bounds{24, 464, 0, 0};
-  maker.text = kMaker;
+  maker.text = text::kMaker;
   maker.color = core::clAqua;
   Label20.Create(maker);
 
@@ -161,7 +111,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::Button::CreateArgs install;
   install.parent = &Panel1;
   install.bounds = tk::Bounds{332, 14, 97, 27};
-  install.text = "&Install";
+  install.text = text::kInstallButton;
   install.glyphResource = IDB_GLYPH_INSTALL;
   InstallBtn.Create(install);
   InstallBtn.onClick = [this] { InstallBtnClick(); };
@@ -169,7 +119,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::Button::CreateArgs update;
   update.parent = &Panel1;
   update.bounds = tk::Bounds{444, 14, 97, 27};
-  update.text = "&Update";
+  update.text = text::kUpdateButton;
   update.glyphResource = IDB_GLYPH_UPDATE;
   UpGradeBtn.Create(update);
   UpGradeBtn.onClick = [this] { UpGradeBtnClick(); };
@@ -178,22 +128,28 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::StaticText::CreateArgs destinationLabel;
   destinationLabel.parent = &Panel1;
   destinationLabel.bounds = tk::Bounds{16, 20, 0, 0};
-  destinationLabel.text = "Destination Path :";
+  destinationLabel.text = text::kDestinationLabel;
   destinationLabel.color = core::clWhite;
   Label17.Create(destinationLabel);
 
   tk::DirectoryEdit::CreateArgs destination;
   destination.parent = &Panel1;
   destination.bounds = tk::Bounds{112, 16, 177, 20};
-  destination.text = kDefaultDestination;
-  destination.dialogTitle = kBrowseTitle;
-  destination.fullPathHint = kFullPathHint;
+  destination.text = text::kDefaultDestination;
+  destination.dialogTitle = text::kBrowseTitle;
+  destination.fullPathHint = text::kFullPathHint;
+  // A folder typed in the dialog is made only where a run could install: the destination's own rule.
+  destination.acceptsTyped = [](const std::string& typed) {
+    return core::CheckDestination(typed, core::kMaxFilePath, RunMode::Install).Ok();
+  };
+  destination.createQuestion = text::CreateFolderQuestion;
+  destination.notCreated = text::FolderNotCreated;
   DirectoryEdit1.Create(destination);
 
   tk::Button::CreateArgs exit;
   exit.parent = &Panel1;
   exit.bounds = tk::Bounds{588, 14, 97, 27};
-  exit.text = "&Exit";
+  exit.text = text::kExitButton;
   exit.glyphResource = IDB_GLYPH_EXIT;
   ExitBtn.Create(exit);
   ExitBtn.onClick = [this] { ExitBtnClick(); };
@@ -201,7 +157,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   tk::StaticText::CreateArgs logName;
   logName.parent = this;
   logName.bounds = tk::Bounds{500, 215, 0, 0};
-  logName.text = kLogName;
+  logName.text = text::kLogName;
   logName.color = core::clWhite;
   logName.visible = false;
   LogLabel.Create(logName);
@@ -216,7 +172,7 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
 
   tk::StaticText::CreateArgs barName = logName;
   barName.bounds = tk::Bounds{500, 319, 0, 0};
-  barName.text = kBarName;
+  barName.text = text::kBarName;
   BarLabel.Create(barName);
 
   tk::ProgressBar::CreateArgs bar;
@@ -232,27 +188,21 @@ TForm1::TForm1(run::Messages& messages, Settings settings) : messages_(messages)
   FormCreate();
 }
 
-void TForm1::FormCreate() {
-  DirectoryEdit1.SetText(settings_.destination ? *settings_.destination : DefaultDestination());
-}
+void TForm1::FormCreate() { DirectoryEdit1.SetText(settings_.destination); }
 
-void TForm1::InstallBtnClick() { DoSetup(SetupMode::Install); }
+void TForm1::InstallBtnClick() { DoSetup(RunMode::Install); }
 
-void TForm1::UpGradeBtnClick() { DoSetup(SetupMode::Update); }
+void TForm1::UpGradeBtnClick() { DoSetup(RunMode::Update); }
 
 void TForm1::ExitBtnClick() { Close(); }
 
-bool TForm1::DoSetup(SetupMode mode) {
+bool TForm1::DoSetup(RunMode mode) {
   // The run lets the window's messages through, and a click sent straight to a disabled button still
   // reaches its handler: a second run inside the first would clear the log and copy over the first.
-  if (running_) return false;
-  run::RunSession session(messages_);
-  run::SessionRequest request;
-  request.sourceDir = settings_.sourceDir;
-  request.destination = run::MakeDestination(DirectoryEdit1.Text());
-  request.kind = mode == SetupMode::Update ? RunKind::Update : RunKind::Install;
-  request.folders = run::ShortcutFoldersFor(settings_.allUsers);
-  const run::SessionEnd end = session.Run(std::move(request), *this);
+  if (running_ || asking_ || !settings_.requestRun) return false;
+  asking_ = true;
+  const core::ScopeExit done([this] { asking_ = false; });
+  const run::SessionEnd end = settings_.requestRun(mode, DirectoryEdit1.Text());
   if (!end.ran) return false;
   if (!end.clean) {
     // After the warning: the log says what went wrong.
@@ -274,23 +224,6 @@ bool TForm1::ShowRun(const std::string& destination, run::RunSink* log,
   if (!log) return run(*this);
   SinkPair both(*this, *log);
   return run(both);
-}
-
-// ---- What a run session asks of the window
-
-std::string TForm1::DestinationRefused(const core::Destination& destination, std::size_t maxLength) {
-  return run::DestinationMessage(destination, maxLength);
-}
-
-bool TForm1::Confirm(RunKind, const std::string&) { return true; }  // the click was the question
-
-bool TForm1::Perform(RunKind kind, const std::string& destination, const std::function<bool(run::RunSink&)>& run) {
-  if (settings_.runLog) settings_.runLog->SetRun(destination, run::KindName(kind));
-  return ShowRun(destination, settings_.runLog, run);
-}
-
-bool TForm1::Complete(SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) {
-  return settings_.finish ? settings_.finish(mode, destination, tasks) : true;
 }
 
 // ---- The run's controls and what it reports
@@ -319,9 +252,9 @@ void TForm1::EndRun() {
   running_ = false;
 }
 
-void TForm1::ItemBegins(const std::string& line) { Memo1.AddLine(line); }
+void TForm1::LineBegins(const std::string& text) { Memo1.AddLine(text); }
 
-void TForm1::ItemOutcome(run::Outcome outcome) { Memo1.AppendToLastLine(run::OutcomeWord(outcome)); }
+void TForm1::LineGoesOn(const std::string& text) { Memo1.AppendToLastLine(text); }
 
 void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 

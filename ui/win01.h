@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "run/InstallRun.h"
-#include "run/Messages.h"
-#include "run/RunLog.h"
+#include "core/SetupCodes.h"
+#include "core/Texts.h"
 #include "run/RunSession.h"
-#include "run/Tasks.h"
+#include "run/RunSink.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
 #include "toolkit/Graphics.h"
@@ -19,32 +18,26 @@
 
 namespace ui {
 
-// The destination the window starts with: the folder of the last run's path in the registry, else the
-// default "C:\Program Files\Tarnwick".
-std::string DefaultDestination();
-
-class TForm1 : public tk::Form, private run::RunSink, private run::SessionClient {
+class TForm1 : public tk::Form, private run::LineSink {
  public:
-  // The completion after a clean run: shows the dialog and carries out what it chooses (TForm3::FinishSetup).
-  using Finish = std::function<bool(run::SetupMode mode, const std::string& destination,
-                                    const run::CompletionTasks& tasks)>;
+  // Asks the program's start for a run of the given mode into the typed destination; it makes the run
+  // session and shows the run through ShowRun.
+  using RunRequest = std::function<run::SessionEnd(core::RunMode mode, const std::string& typed)>;
 
-  // What the window's runs take from the program's start.
+  // What the window takes from the program's start.
   struct Settings {
-    std::string sourceDir;           // where setup.ini and the files come from, ending with a backslash
-    bool allUsers = false;           // the completion tasks' shortcuts for every user (/ALLUSERS)
-    std::optional<std::string> destination;  // the field's first text (/DIR); none: the last run's folder
-    bool keepOpen = false;           // stay open after a clean run (the tester's "/t")
-    run::RunLog* runLog = nullptr;   // the log file, when one was asked for
-    Finish finish;                   // none: nothing follows a clean run
+    // The field's first text: /DIR, else the last run's folder, else the default.
+    std::string destination = core::text::kDefaultDestination;
+    bool keepOpen = false;    // stay open after a clean run (the tester's "/t")
+    RunRequest requestRun;    // none: the buttons start nothing
   };
 
-  // The window's messages (boxes, their log lines) go to messages. Closing the window ends the program.
-  TForm1(run::Messages& messages, Settings settings);
+  // Closing the window ends the program.
+  explicit TForm1(Settings settings);
 
-  // Runs the manifest in the given mode through a run session; true when every item succeeded. Called
-  // during a run (from a message let through by it) it does nothing and returns false.
-  bool DoSetup(run::SetupMode mode);
+  // Asks for a run in the given mode (Install or Update); true when every item succeeded. Called during a
+  // run (from a message let through by it) it does nothing and returns false.
+  bool DoSetup(core::RunMode mode);
 
   // Shows a run in the window: destination in its field, the controls disabled, the log and the bar fed
   // by what run reports (and log, when given, too). Returns run's result.
@@ -81,22 +74,15 @@ class TForm1 : public tk::Form, private run::RunSink, private run::SessionClient
   void BeginRun();
   void EndRun();
 
-  // What a run session asks of the window.
-  std::string DestinationRefused(const core::Destination& destination, std::size_t maxLength) override;
-  bool Confirm(run::RunKind kind, const std::string& destination) override;
-  bool Perform(run::RunKind kind, const std::string& destination,
-            const std::function<bool(run::RunSink&)>& run) override;
-  bool Complete(run::SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) override;
-
-  // What the install run reports, shown in the log and the bar.
-  void ItemBegins(const std::string& line) override;
-  void ItemOutcome(run::Outcome outcome) override;
+  // What a run reports, shown in the log (LineSink makes its lines) and the bar.
+  void LineBegins(const std::string& text) override;
+  void LineGoesOn(const std::string& text) override;
   void ProgressMax(int max) override;
   void Progress(int position) override;
   void LetMessagesThrough() override;
 
-  run::Messages& messages_;
   const Settings settings_;
+  bool asking_ = false;   // DoSetup waits for its run: a message let through meanwhile starts none
   bool running_ = false;
   DWORD lastLook_ = 0;
 };

@@ -2,17 +2,19 @@
 #include "ui/win03.h"
 
 #include "core/SetupCodes.h"
+#include "core/Texts.h"
 #include "resources/resource.h"
 
 namespace ui {
 
-using run::SetupMode;
+using core::RunMode;
 using run::TaskSet;
+namespace text = core::text;
 
 TForm3::TForm3(tk::Container* owner) {
   tk::Form::CreateArgs form;
   form.parent = owner;
-  form.text = "Setup complete";
+  form.text = text::kCompletionCaption;
   form.bounds = tk::Bounds{0, 0, 386, 200};
   form.clientSize = true;
   form.centred = true;
@@ -38,7 +40,7 @@ TForm3::TForm3(tk::Container* owner) {
   tk::Button::CreateArgs finish;
   finish.parent = this;
   finish.bounds = tk::Bounds{204, 161, 109, 27};
-  finish.text = " &Finish";
+  finish.text = text::kFinishButton;
   finish.glyphResource = IDB_GLYPH_FINISH;
   finish.isDefault = true;
   finish.id = IDOK;
@@ -49,13 +51,13 @@ TForm3::TForm3(tk::Container* owner) {
   tk::CheckBox::CreateArgs box;
   box.parent = this;
   box.bounds = tk::Bounds{152, 24, 193, 17};
-  box.text = "Put Tarnwick icon to Desktop";
+  box.text = text::kDesktopBox;
   CheckBox1.Create(box);
   box.bounds = tk::Bounds{152, 44, 193, 17};
-  box.text = "Create Tarnwick program group";
+  box.text = text::kGroupBox;
   CheckBox2.Create(box);
   box.bounds = tk::Bounds{152, 80, 193, 17};
-  box.text = "Run Tarnwick now";
+  box.text = text::kRunBox;
   box.checked = true;
   CheckBox3.Create(box);
   MakeRoomForCaptions();
@@ -63,8 +65,8 @@ TForm3::TForm3(tk::Container* owner) {
 
 void TForm3::ExitBtnClick() { SetModalResult(mrOk); }
 
-bool TForm3::FinishSetup(SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks) {
-  CheckBox1.SetChecked(mode == SetupMode::Install);
+bool TForm3::FinishSetup(RunMode mode, const std::string& destination, const run::CompletionTasks& tasks) {
+  CheckBox1.SetChecked(mode == RunMode::Install);
   DestPath = destination;  // the run's, with its backslash
   CheckBox2.SetChecked(CheckBox1.Checked());
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "toolkit/Controls.h"
-#include "toolkit/Graphics.h"
-#include "toolkit/Form.h"
-#include "run/InstallRun.h"
+#include "core/SetupCodes.h"
 #include "run/Tasks.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Graphics.h"
 
 namespace ui {
 
@@ -22,7 +22,7 @@ class TForm3 : public tk::Form {
   // showing. A folder the system does not name, a shortcut that cannot be saved and a failed start are
   // each told to the run's messages, and the other actions still run; true when every one succeeded. Throws ShellLinkError when shortcuts cannot
   // be made at all (the actions after it are left out).
-  bool FinishSetup(run::SetupMode mode, const std::string& destination, const run::CompletionTasks& tasks);
+  bool FinishSetup(core::RunMode mode, const std::string& destination, const run::CompletionTasks& tasks);
 
   // Controls, in tab order after the graphic ones.
   tk::Image Image1;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -317,27 +318,6 @@ std::string InOutErrorText(unsigned long code) {
   }
 }
 
-namespace {
-
-class FileByteSource : public core::ByteSource {
- public:
-  explicit FileByteSource(platform::FileHandle file) : file_(std::move(file)) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    DWORD got = 0;
-    const DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-    if (!::ReadFile(file_.Get(), buffer, want, &got, nullptr)) {
-      const DWORD code = ::GetLastError();
-      throw InOutError(code, InOutErrorText(code));
-    }
-    return got;
-  }
-
- private:
-  platform::FileHandle file_;
-};
-
-}  // namespace
-
 PathKind KindOfPath(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
@@ -443,21 +423,21 @@ bool SameContents(const std::string& first, const std::string& second) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::unique_ptr<core::ByteSource> source = OpenReadOnly(path);
+  const platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const auto fault = [] {
+    const DWORD code = ::GetLastError();
+    return InOutError(code, InOutErrorText(code));
+  };
+  if (!file) throw fault();
   std::string bytes;
   char buffer[16 * 1024];
-  while (const std::size_t got = source->Read(buffer, sizeof buffer)) bytes.append(buffer, got);
-  return bytes;
-}
-
-std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path) {
-  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) {
-    const DWORD code = ::GetLastError();
-    throw InOutError(code, InOutErrorText(code));
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) throw fault();
+    if (got == 0) return bytes;
+    bytes.append(buffer, got);
   }
-  return std::make_unique<FileByteSource>(std::move(file));
 }
 
 }  // namespace utils

@@ -3,11 +3,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "core/Manifest.h"
 #include "utils/Result.h"
 
 namespace utils {
@@ -103,8 +101,5 @@ class InOutError : public std::runtime_error {
 
 // The text shown for an I/O error code: "File not found" for a missing file.
 std::string InOutErrorText(unsigned long code);
-
-// Opens a file for reading only; throws InOutError when it cannot be opened. Reads throw InOutError too.
-std::unique_ptr<core::ByteSource> OpenReadOnly(const std::string& path);
 
 }  // namespace utils

@@ -5,10 +5,13 @@
 
 #include <string>
 
+#include "core/PathText.h"
+
 namespace {
 
-using core::Destination;
+using core::CheckDestination;
 using core::DestinationFault;
+using core::RunMode;
 
 const char* Name(DestinationFault fault) {
   switch (fault) {
@@ -42,11 +45,14 @@ TEST(Destination, TextsBecomeOneFullPathWithItsBackslash) {
       {"\\\\srv\\share\\\\", "\\\\srv\\share\\", true},
   };
   for (const auto& c : cases) {
-    const Destination d = Destination::FromText(c.typed);
+    const core::DestinationCheck d = CheckDestination(c.typed, core::kMaxFilePath, RunMode::Install);
     EXPECT_EQ(Name(d.Fault()), std::string("ok")) << c.typed;
-    EXPECT_EQ(d.Path(), c.path) << c.typed;
-    EXPECT_EQ(d.IsRoot(), c.root) << c.typed;
-    EXPECT_EQ(Name(d.NotRoot().Fault()), std::string(c.root ? "root" : "ok")) << c.typed;
+    ASSERT_TRUE(d.Ok()) << c.typed;
+    EXPECT_EQ(d.Value().Path(), c.path) << c.typed;
+    EXPECT_EQ(d.Value().IsRoot(), c.root) << c.typed;
+    EXPECT_EQ(Name(CheckDestination(c.typed, core::kMaxFilePath, RunMode::Uninstall).Fault()),
+              std::string(c.root ? "root" : "ok"))
+        << c.typed;
   }
 }
 
@@ -82,25 +88,46 @@ TEST(Destination, RefusedTextsSayWhy) {
       {std::string("C:\\a\0b", 6), DestinationFault::BadCharacter},
   };
   for (const auto& c : cases) {
-    const Destination d = Destination::FromText(c.typed);
-    EXPECT_EQ(Name(d.Fault()), std::string(Name(c.fault))) << "\"" << c.typed << "\"";
-    EXPECT_FALSE(d.Ok());
-    EXPECT_FALSE(d.IsRoot());
+    for (const RunMode mode : {RunMode::Install, RunMode::Uninstall}) {
+      const core::DestinationCheck d = CheckDestination(c.typed, core::kMaxFilePath, mode);
+      EXPECT_EQ(Name(d.Fault()), std::string(Name(c.fault))) << "\"" << c.typed << "\"";
+      EXPECT_FALSE(d.Ok());
+      EXPECT_EQ(d.Typed(), core::TrimBlanks(c.typed)) << "the text a message names";
+    }
   }
 }
 
 TEST(Destination, LengthLimitsLeaveRoomForTheManifestsPaths) {
-  const Destination d = Destination::FromText("C:\\Tarnwick");  // "C:\Tarnwick\": 12 characters
-  EXPECT_TRUE(d.LimitedTo(12).Ok());
-  EXPECT_EQ(Name(d.LimitedTo(11).Fault()), std::string("too long"));
+  // "C:\Tarnwick\": 12 characters
+  EXPECT_TRUE(CheckDestination("C:\\Tarnwick", 12, RunMode::Install).Ok());
+  const core::DestinationCheck tooLong = CheckDestination("C:\\Tarnwick", 11, RunMode::Update);
+  EXPECT_EQ(Name(tooLong.Fault()), std::string("too long"));
+  EXPECT_EQ(tooLong.MaxLength(), 11u) << "the limit a message names";
   // A refused destination keeps its first reason.
-  EXPECT_EQ(Name(Destination::FromText("x").LimitedTo(0).Fault()), std::string("not full"));
+  EXPECT_EQ(Name(CheckDestination("x", 0, RunMode::Install).Fault()), std::string("not full"));
+  EXPECT_EQ(Name(CheckDestination("C:\\", 2, RunMode::Uninstall).Fault()), std::string("too long"));
 
   // A folder of 240 characters fits under a destination of 7 ("C:\abc\") and no longer one.
   EXPECT_EQ(core::MaxDestinationForFolder(240), 7u);
   EXPECT_EQ(core::MaxDestinationForFile(240), 19u);
   EXPECT_EQ(core::MaxDestinationForFolder(core::kMaxFolderPath), 0u);
   EXPECT_EQ(core::MaxDestinationForFile(core::kMaxFilePath + 5), 0u);
+}
+
+// The system's reading of the path is taken and checked by the same rules: a name's trailing dot that it
+// drops, or a reading that names a dot folder, is what the run gets.
+TEST(Destination, TheSystemsReadingIsCheckedAgain) {
+  const auto dropDots = [](const std::string& path) {
+    std::string read = path;
+    for (std::size_t at; (at = read.find(".\\")) != std::string::npos;) read.erase(at, 1);
+    return read;
+  };
+  const core::DestinationCheck d = CheckDestination("C:\\Tarnwick.", core::kMaxFilePath, RunMode::Install, dropDots);
+  ASSERT_TRUE(d.Ok());
+  EXPECT_EQ(d.Value().Path(), "C:\\Tarnwick\\");
+  const auto hostile = [](const std::string&) { return std::string("C:\\x\\..\\windows\\"); };
+  EXPECT_EQ(Name(CheckDestination("C:\\x", core::kMaxFilePath, RunMode::Install, hostile).Fault()),
+            std::string("dot folder"));
 }
 
 }  // namespace

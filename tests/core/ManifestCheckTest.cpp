@@ -208,7 +208,11 @@ TEST(ManifestCheck, ItemPaths) {
       {Items(2, "1 \\tarnwick.exe"),
        {{4, W, "starts with a backslash: the destination already ends with one; Windows"}}},
       {Items(0, "D \\doc"), {{2, E, "cannot create a folder named with a doubled backslash"}}},
-      {Items(3, "1 doc/index.htm"), {{5, W, "'/' in \"doc/index.htm\""}}},
+      // The installer refuses these by the same rule, so they are errors, and the file they meant is not
+      // installed.
+      {Items(3, "1 doc/index.htm"),
+       {{5, E, "'/' in \"doc/index.htm\": the installer makes folders only at backslashes, so it refuses"},
+        {0, W, "\"doc\\index.htm\" is in the distribution folder but not listed"}}},
       {Items(2, "1-tarnwick.exe"), {{4, W, "the second character, '-', is the separator"}}},
       {Items(2, "1tarnwick.exe"),
        {{4, W, "reads the path \"arnwick.exe\""},
@@ -220,7 +224,13 @@ TEST(ManifestCheck, ItemPaths) {
       {ItemsPlus("1 doc"), {{7, E, "\"doc\" is a folder, not a file"}}, "4"},
       {ItemsPlus("1"), {{7, E, "file item without a path"}}, "4"},
       {ItemsPlus("D"), {}},
-      {Items(3, "1 doc\\.\\index.htm"), {}},
+      {Items(3, "1 doc\\.\\index.htm"),
+       {{5, E, "\"doc\\.\\index.htm\": \".\" in the path: the installer refuses the item"},
+        {0, W, "\"doc\\index.htm\" is in the distribution folder but not listed"}}},
+      {Items(3, "1 doc\\nul.txt"), {{5, E, "\"nul.txt\" is a device name on Windows"},
+                                   {0, W, "\"doc\\index.htm\" is in the distribution folder but not listed"}}},
+      {Items(3, "1 doc\\index.htm."), {{5, E, "Windows drops the blank or dot at the end of \"index.htm.\""},
+                                      {0, W, "\"doc\\index.htm\" is in the distribution folder but not listed"}}},
   };
   for (const auto& c : cases) ExpectDiagnostics(Manifest(c.count, c.items), c.want);
 
@@ -308,18 +318,11 @@ TEST(ManifestCheck, AgreesWithTheInstallersReadingOnRandomManifests) {
     const int length = static_cast<int>(random() % 60);
     for (int i = 0; i < length; ++i) manifest += alphabet[random() % alphabet.size()];
 
-    core::StringByteSource source(manifest);
-    core::ManifestReader reader(source);
-    bool countRead = true;
+    const core::Manifest parsed = core::Manifest::Parse(manifest);
+    const bool countRead = parsed.CountRead();
     std::size_t directories = 0, files = 0;
-    try {
-      reader.ReadCount();
-    } catch (const core::ManifestError&) {
-      countRead = false;
-      reader.ReadLine();
-    }
-    while (!reader.AtEnd()) {
-      if (const auto item = core::ParseItemLine(reader.ReadLine())) {
+    for (const auto& line : parsed.Lines()) {
+      if (const auto item = core::ParseItemLine(parsed.LineText(line))) {
         const auto kind = core::KindOf(item->kind);
         directories += kind == core::ItemKind::Directory;
         files += kind == core::ItemKind::KeepFile || kind == core::ItemKind::ReplaceFile;

@@ -1,4 +1,4 @@
-// The setup.ini reader: count forms, line breaks, Ctrl+Z, trimming, kinds, path cut and chunk boundaries.
+// setup.ini parsed once: count forms, line breaks, Ctrl+Z, trimming, kinds, path cut, checked items.
 #include "core/Manifest.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Destination.h"
+
 namespace {
 
-using core::ManifestReader;
-using core::StringByteSource;
 using Items = std::vector<std::string>;
 
 // Control characters made visible, so a failure message shows which bytes the case held.
@@ -31,11 +31,11 @@ std::string Show(const std::string& text) {
   return out.size() > 120 ? out.substr(0, 120) + "...(" + std::to_string(text.size()) + " bytes)" : out;
 }
 
-std::string ItemText(const core::ManifestItem& item) { return std::string(1, item.kind) + "|" + item.path; }
+std::string ItemText(const core::LineItem& item) { return std::string(1, item.kind) + "|" + item.path; }
 
 struct ManifestContent {
   std::int32_t count = 0;
-  std::string error;  // what() of a ManifestError, empty when the count was read
+  std::string error;  // the run's error when the count is no number, empty when the count was read
   Items items;        // "kind|path" of every non-empty line, whatever its kind
 
   bool operator==(const ManifestContent& o) const {
@@ -49,37 +49,21 @@ std::ostream& operator<<(std::ostream& os, const ManifestContent& c) {
   return os << " ]}";
 }
 
-// Reads a manifest the way the install run does: the count, then while not at the end, line by line.
-ManifestContent ReadAll(core::ByteSource& source, std::size_t chunkSize = ManifestReader::kDefaultChunkSize) {
+// The manifest as the install run sees it: the count (a run stops at one that is no number), then every
+// line after it.
+ManifestContent ReadAll(const std::string& data) {
   ManifestContent content;
-  ManifestReader reader(source, chunkSize);
-  try {
-    content.count = reader.ReadCount();
-  } catch (const core::ManifestError& e) {
-    content.error = e.what();
+  const core::Manifest manifest = core::Manifest::Parse(data);
+  if (!manifest.CountRead()) {
+    content.error = core::kInvalidNumericInput;
     return content;
   }
-  while (!reader.AtEnd()) {
-    if (auto item = core::ParseItemLine(reader.ReadLine())) content.items.push_back(ItemText(*item));
+  content.count = manifest.Count();
+  for (const auto& line : manifest.Lines()) {
+    if (auto item = core::ParseItemLine(manifest.LineText(line))) content.items.push_back(ItemText(*item));
   }
   return content;
 }
-
-ManifestContent ReadAll(const std::string& data, std::size_t chunkSize = ManifestReader::kDefaultChunkSize) {
-  StringByteSource source(data);
-  return ReadAll(source, chunkSize);
-}
-
-// Gives at most `step` bytes per read, as a pipe or a slow file might.
-class TricklingSource : public core::ByteSource {
- public:
-  TricklingSource(std::string data, std::size_t step) : inner_(std::move(data)), step_(step) {}
-  std::size_t Read(char* buffer, std::size_t size) override { return inner_.Read(buffer, std::min(size, step_)); }
-
- private:
-  StringByteSource inner_;
-  std::size_t step_;
-};
 
 const std::string kInvalid = "Invalid numeric input";
 
@@ -136,16 +120,15 @@ TEST(Manifest, CountForms) {
   }
 }
 
-TEST(Manifest, InvalidCountIsAManifestErrorWithTheRuntimeText) {
-  StringByteSource source("ten\r\n0 a\r\n");
-  ManifestReader reader(source);
-  try {
-    reader.ReadCount();
-    FAIL() << "a count of \"ten\" was accepted";
-  } catch (const std::runtime_error& e) {  // the top-level handler catches it as a runtime_error
-    EXPECT_NE(dynamic_cast<const core::ManifestError*>(&e), nullptr) << "thrown type is not ManifestError";
-    EXPECT_STREQ(e.what(), "Invalid numeric input");
-  }
+TEST(Manifest, InvalidCountIsKeptWithTheItemsAfterIt) {
+  // The run stops at such a count with the runtime's text; the manifest tool still reads the items.
+  const core::Manifest manifest = core::Manifest::Parse("ten\r\n0 a\r\n");
+  EXPECT_FALSE(manifest.CountRead());
+  EXPECT_EQ(manifest.Count(), 0);
+  EXPECT_STREQ(core::kInvalidNumericInput, "Invalid numeric input");
+  ASSERT_EQ(manifest.Items().size(), 1u);
+  EXPECT_EQ(manifest.Items()[0].text, "a");
+  EXPECT_EQ(manifest.CountEnd(), 5u) << "the rest of the count line is passed over";
 }
 
 TEST(Manifest, RestOfTheCountLineIsSkipped) {
@@ -184,16 +167,19 @@ TEST(Manifest, LinesEndOnlyAtCarriageReturnsAndDataEndsAtCtrlZ) {
       {"\x1A" "a\r\n", {}},
   };
   for (const auto& c : cases) {
-    StringByteSource source(c.data);
-    ManifestReader reader(source);
-    Items lines;
-    while (!reader.AtEnd() && lines.size() <= c.data.size()) lines.push_back(reader.ReadLine());
+    // After a count line, so that every case's first line is a line and not the count.
+    const core::Manifest manifest = core::Manifest::Parse("0\r\n" + c.data);
     std::vector<std::string> shown, wanted;
-    for (const auto& l : lines) shown.push_back(Show(l));
+    std::size_t expectedStart = manifest.CountEnd();
+    for (const auto& l : manifest.Lines()) {
+      shown.push_back(Show(manifest.LineText(l)));
+      EXPECT_EQ(l.start, expectedStart) << "lines follow each other, case: " << Show(c.data);
+      EXPECT_LE(l.textEnd, l.end) << "case: " << Show(c.data);
+      expectedStart = l.end;
+    }
     for (const auto& l : c.lines) wanted.push_back(Show(l));
     EXPECT_EQ(shown, wanted) << "case: " << Show(c.data);
-    EXPECT_EQ(reader.ReadLine(), "") << "ReadLine after the end, case: " << Show(c.data);
-    EXPECT_EQ(reader.ReadCount(), 0) << "ReadCount after the end, case: " << Show(c.data);
+    EXPECT_EQ(expectedStart, manifest.DataEnd()) << "the lines cover the data, case: " << Show(c.data);
   }
 }
 
@@ -265,121 +251,54 @@ TEST(Manifest, KindsAreComparedExactly) {
   }
 }
 
-// The raw lines after the count, untrimmed, so that a stray LF left over from a split CRLF shows.
-Items RawLinesAfterCount(core::ByteSource& source, std::size_t chunkSize = ManifestReader::kDefaultChunkSize) {
-  ManifestReader reader(source, chunkSize);
-  Items lines;
-  try {
-    reader.ReadCount();
-  } catch (const core::ManifestError&) {
-    return {"(invalid count)"};
-  }
-  while (!reader.AtEnd()) lines.push_back(Show(reader.ReadLine()));
-  return lines;
-}
-
-// Manifests whose breaks, Ctrl+Z and count land on every possible chunk boundary when read in small
-// chunks or short reads; the result must never depend on where the reads split the data.
-TEST(Manifest, ChunkBoundariesDoNotChangeTheResult) {
-  const std::string manifests[] = {
-      "12\r\nD doc\r\n0 doc\\a.hlp\r\n\r\n1 b.exe\r\n",
-      "  \r\n\r\n $1F  files\r\nD x\r\r\n1 y\n z\r\n",
-      "3\r\n0 a\r\n" + std::string(40, ' ') + "1 b   \r\n\x1A" "0 c\r\n",
-      "7\nD a\n0 b\r\n1 " + std::string(300, 'p') + "\r\nd q\r",
-      std::string(31, '0') + "79 rest\r\n1 a\r\n",
-      "-$10\r\n1 a\x1A\r\n",
-      "1\r\n0 a\r\x1A\n1 b\r\n",
-      "12abc\r\n",
-  };
-  for (const auto& data : manifests) {
-    const ManifestContent want = ReadAll(data);
-    StringByteSource whole(data);
-    const Items wantLines = RawLinesAfterCount(whole);
-    for (std::size_t chunk = 1; chunk <= data.size() + 1; ++chunk) {
-      EXPECT_EQ(ReadAll(data, chunk), want) << "case: " << Show(data) << " chunk size " << chunk;
-      StringByteSource source(data);
-      EXPECT_EQ(RawLinesAfterCount(source, chunk), wantLines) << "case: " << Show(data) << " chunk size " << chunk;
-      TricklingSource trickle(data, chunk);
-      EXPECT_EQ(ReadAll(trickle), want) << "case: " << Show(data) << " short reads of " << chunk;
-      TricklingSource trickleLines(data, chunk);
-      EXPECT_EQ(RawLinesAfterCount(trickleLines), wantLines) << "case: " << Show(data) << " short reads of " << chunk;
-    }
-  }
-}
-
-TEST(Manifest, LineLongerThanTheBufferIsReadWholeAndTheNextLineStillFollows) {
-  const std::string longText(3 * ManifestReader::kDefaultChunkSize + 17, 'x');
+TEST(Manifest, LongLinesAndLargeManifests) {
+  const std::string longText(3 * 64 * 1024 + 17, 'x');
   const std::string data = "2\r\n1 " + longText + "\r\n0 tail\r\n";
-
-  StringByteSource source(data);
-  ManifestReader reader(source);
-  EXPECT_EQ(reader.ReadCount(), 2);
-  const std::string line = reader.ReadLine();
-  EXPECT_EQ(line.size(), longText.size() + 2) << "long line length";
-  EXPECT_EQ(line.find_first_not_of('x', 2), std::string::npos) << "long line content";
-  EXPECT_EQ(reader.ReadLine(), "0 tail");
-  EXPECT_TRUE(reader.AtEnd());
-
+  const core::Manifest manifest = core::Manifest::Parse(data);
+  ASSERT_EQ(manifest.Lines().size(), 2u);
+  EXPECT_EQ(manifest.LineText(manifest.Lines()[0]).size(), longText.size() + 2) << "long line length";
+  EXPECT_EQ(manifest.LineText(manifest.Lines()[1]), "0 tail");
   EXPECT_EQ(ReadAll(data), (ManifestContent{2, "", {"1|" + std::string(255, 'x'), "0|tail"}}));
-}
 
-// Counts the reader's requests to the source: a long manifest must be read in large chunks, not
-// character by character.
-class CountingSource : public core::ByteSource {
- public:
-  explicit CountingSource(std::string data) : inner_(std::move(data)) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    ++calls;
-    smallestRequest = std::min(smallestRequest, size);
-    return inner_.Read(buffer, size);
-  }
-  std::size_t calls = 0;
-  std::size_t smallestRequest = static_cast<std::size_t>(-1);
-
- private:
-  StringByteSource inner_;
-};
-
-TEST(Manifest, LargeManifestIsReadInLargeChunks) {
   const int files = 20000;
-  std::string data = std::to_string(files) + "\r\n";
+  std::string large = std::to_string(files) + "\r\n";
   Items want;
   for (int i = 0; i < files; ++i) {
     const std::string path = "dir" + std::to_string(i % 50) + "\\file" + std::to_string(i) + ".dat";
-    data += (i % 2 ? "1 " : "0 ") + path + "\r\n";
+    large += (i % 2 ? "1 " : "0 ") + path + "\r\n";
     want.push_back((i % 2 ? "1|" : "0|") + path);
   }
-
-  CountingSource source(data);
-  const ManifestContent got = ReadAll(source);
+  const ManifestContent got = ReadAll(large);
   EXPECT_EQ(got.count, files);
   EXPECT_EQ(got.items, want);
-  const std::size_t chunks = data.size() / ManifestReader::kDefaultChunkSize + 1;
-  EXPECT_LE(source.calls, chunks + 1) << data.size() << " bytes";
-  EXPECT_EQ(source.smallestRequest, ManifestReader::kDefaultChunkSize);
+  EXPECT_EQ(core::Manifest::Parse(large).FileItems(), files);
 }
 
-// A read fault of the file must reach the caller (the top-level handler shows it), not look like the end.
-TEST(Manifest, ReadFaultIsPassedOn) {
-  class FailingSource : public core::ByteSource {
-   public:
-    std::size_t Read(char* buffer, std::size_t size) override {
-      if (served_) throw std::runtime_error("read fault");
-      served_ = true;
-      const std::string head = "1\r\n0 a";
-      const std::size_t n = std::min(size, head.size());
-      std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n), buffer);
-      return n;
-    }
-
-   private:
-    bool served_ = false;
-  } source;
-
-  ManifestReader reader(source);
-  EXPECT_EQ(reader.ReadCount(), 1);
-  EXPECT_FALSE(reader.AtEnd());
-  EXPECT_THROW(reader.ReadLine(), std::runtime_error);
+// Every directory and file item carries the one rule's verdict on its path, and the limit the accepted
+// ones set for a destination; lines that are no item (comments, other kinds) are not items.
+TEST(Manifest, ItemsCarryTheirCheckedPathsAndTheDestinationsLimit) {
+  const std::string folder240(240, 'f');
+  const core::Manifest manifest = core::Manifest::Parse(
+      "3\r\n; note\r\nD doc\\\r\nd ignored\r\n0 doc\\a.txt\r\n1 ..\\evil.dll\r\nD " + folder240 +
+      "\r\n1 " + folder240 + "\\" + std::string(10, 'n') + "\r\n1 " + std::string(252, 'p') + "\r\n");
+  ASSERT_EQ(manifest.Items().size(), 6u);
+  const auto& items = manifest.Items();
+  EXPECT_EQ(static_cast<int>(items[0].kind), static_cast<int>(core::ItemKind::Directory));
+  ASSERT_TRUE(items[0].path.has_value());
+  EXPECT_EQ(items[0].path->Folder(), "doc");
+  EXPECT_EQ(items[0].line, 1u) << "index among the lines after the count";
+  ASSERT_TRUE(items[1].path.has_value());
+  EXPECT_EQ(items[1].path->Folder(), "doc");
+  EXPECT_EQ(items[1].kindChar, '0');
+  EXPECT_FALSE(items[2].path.has_value()) << "\"..\" is refused";
+  EXPECT_EQ(static_cast<int>(items[2].check.fault), static_cast<int>(core::PathFault::ParentFolder));
+  EXPECT_EQ(manifest.FileItems(), 4) << "refused files count as found";
+  // The folder of 240 characters leaves 7 for the destination (its file of 251 would leave 8); the file of
+  // 252 at the top leaves 7 as well.
+  EXPECT_EQ(manifest.MaxDestination(), 7u);
+  EXPECT_EQ(core::Manifest::Parse("1\r\n1 " + std::string(253, 'p') + "\r\n").MaxDestination(), 6u);
+  EXPECT_EQ(core::Manifest::Parse("1\r\n1 ..\\" + std::string(253, 'p') + "\r\n").MaxDestination(),
+            core::kMaxFilePath) << "a refused item sets no limit";
 }
 
 }  // namespace

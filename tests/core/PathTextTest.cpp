@@ -34,45 +34,13 @@ TEST(PathText, FileNameWithoutExtension) {
   EXPECT_EQ(core::FileNameWithoutExtension("C:\\dist\\.hidden"), ".hidden");
 }
 
-TEST(PathText, ParentComponentsAreFoundAnywhere) {
-  const struct { const char* path; bool parent; } cases[] = {
-      {"..\\evil.dll", true},
-      {"doc\\..\\..\\evil.dll", true},
-      {"doc\\..", true},
-      {"..", true},
-      {"doc/../x", true},
-      {"doc\\...\\x", true},   // Windows treats "..." like ".."
-      {"doc\\.. \\x", true},   // trailing blanks are dropped by Windows too
-      {"doc\\index.htm", false},
-      {"doc\\..name\\x", false},
-      {"doc\\name..\\x", false},
-      {".\\x", false},
-      {"", false},
-      {"a..b", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(core::HasParentComponent(c.path), c.parent) << "path: " << c.path;
-}
-
-TEST(PathText, ItemPathsThatMustNotBeJoinedToAFolder) {
-  const struct { std::string path; bool refused; } cases[] = {
-      {"doc\\English\\index.htm", false},
-      {"", false},                        // a bare "D": the destination itself
-      {"doc\\", false},
-      {"a b\\\xE9t\xE9.txt", false},      // blanks and ANSI letters are text
-      {"a\x7F" "b", false},               // DEL is a legal name character
-      {"..\\evil.dll", true},
-      {"C:\\Windows\\evil.dll", true},    // a drive
-      {"C:x", true},                      // a drive-relative path
-      {"a.txt:stream", true},             // an alternate data stream
-      {"x:y\\z", true},
-      {std::string("a\0b.txt", 7), true},  // the system would stop reading the name at the NUL
-      {"a\tb.txt", true},
-      {"doc\\\x01", true},
-      {"a\x1F", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(core::IsRefusedItemPath(c.path), c.refused) << "path: " << core::PrintableText(c.path);
-  }
+TEST(PathText, NamesAndFolderLevels) {
+  EXPECT_EQ(core::SplitNames(""), (std::vector<std::string>{""}));
+  EXPECT_EQ(core::SplitNames("a\\\\b\\"), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(core::FolderLevels("a\\b\\c"), (std::vector<std::string>{"a", "a\\b", "a\\b\\c"}));
+  EXPECT_EQ(core::FolderLevels("a\\b\\"), (std::vector<std::string>{"a", "a\\b"}));
+  EXPECT_EQ(core::FolderLevels(""), (std::vector<std::string>{}));
+  EXPECT_EQ(core::FoldCase("Doc\\\xC9T\xC9.TXT"), "doc\\\xC9t\xC9.txt") << "only ASCII letters are folded";
   EXPECT_EQ(core::PrintableText(std::string("a\0b\tc\x1F\x7F\xE9 d", 10)), "a?b?c?\x7F\xE9 d");
 }
 

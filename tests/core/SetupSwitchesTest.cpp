@@ -143,8 +143,8 @@ TEST(SetupSwitches, TasksDefaultPerModeUnlessListed) {
   };
   for (const auto& c : cases) {
     const auto s = core::ParseSwitches(c.args).switches;
-    EXPECT_EQ(s.TasksFor(false), c.install) << "args: " << Joined(c.args);
-    EXPECT_EQ(s.TasksFor(true), c.update) << "args: " << Joined(c.args);
+    EXPECT_EQ(s.TasksFor(core::RunMode::Install), c.install) << "args: " << Joined(c.args);
+    EXPECT_EQ(s.TasksFor(core::RunMode::Update), c.update) << "args: " << Joined(c.args);
   }
 }
 

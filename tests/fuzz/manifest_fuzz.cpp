@@ -1,5 +1,5 @@
-// libFuzzer target for the setup.ini reader: arbitrary bytes read as the install run reads them, checked
-// against a plain whole-string model and against reads split at small chunk sizes.
+// libFuzzer target for the setup.ini parse: arbitrary bytes parsed as the install run takes them, checked
+// against a plain model of the reading rules, with the invariants of the lines and the checked paths.
 #include "core/Manifest.h"
 
 #include <cctype>
@@ -21,55 +21,60 @@ void Check(bool ok, const char* what) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Gives at most `step` bytes per read, so reads end at arbitrary places.
-class TricklingSource : public core::ByteSource {
- public:
-  TricklingSource(const std::string& data, std::size_t step) : inner_(data), step_(step) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    return inner_.Read(buffer, size < step_ ? size : step_);
-  }
-
- private:
-  core::StringByteSource inner_;
-  std::size_t step_;
-};
-
 struct Outcome {
   bool invalidCount = false;
   std::int32_t count = 0;
   std::vector<std::string> lines;  // raw lines after the count
 };
 
-Outcome ReadWithReader(core::ByteSource& source, std::size_t chunkSize, std::size_t inputSize) {
+// The parse as the install run takes it, with the invariants of every line and item on the way.
+Outcome ReadWithParser(const std::string& bytes) {
   Outcome out;
-  core::ManifestReader reader(source, chunkSize);
-  try {
-    out.count = reader.ReadCount();
-  } catch (const core::ManifestError& e) {
-    Check(std::strcmp(e.what(), "Invalid numeric input") == 0, "count error text");
+  const core::Manifest manifest = core::Manifest::Parse(bytes);
+  if (!manifest.CountRead()) {
     out.invalidCount = true;
     return out;
   }
+  out.count = manifest.Count();
   std::size_t consumed = 0;
-  while (!reader.AtEnd()) {
-    // Every line consumes at least its break or one character, so more lines than bytes means a hang.
-    Check(out.lines.size() <= inputSize, "reading does not terminate");
-    std::string line = reader.ReadLine();
+  std::size_t next = 0;
+  std::size_t item = 0;
+  for (std::size_t i = 0; i < manifest.Lines().size(); ++i) {
+    const core::ManifestLine& l = manifest.Lines()[i];
+    Check(l.start == (i == 0 ? manifest.CountEnd() : next), "lines do not follow each other");
+    Check(l.start <= l.textEnd && l.textEnd <= l.end && l.end <= manifest.DataEnd(), "a line's span is off");
+    Check(l.end > l.start, "a line without a byte: reading does not terminate");
+    next = l.end;
+    std::string line = manifest.LineText(l);
     Check(line.find('\r') == std::string::npos, "line holds a carriage return");
     Check(line.find('\x1A') == std::string::npos, "line holds a Ctrl+Z");
     consumed += line.size();
-    Check(consumed <= inputSize, "lines hold more text than the input");
+    Check(consumed <= bytes.size(), "lines hold more text than the input");
 
-    if (auto item = core::ParseItemLine(line)) {
-      Check(item->path.size() <= core::kMaxItemPathLength, "path longer than 255");
-      Check(!IsBlank(item->kind), "kind is a blank");
-      Check(line.find(item->path) != std::string::npos, "path is not text of its line");
+    if (auto parsed = core::ParseItemLine(line)) {
+      Check(parsed->path.size() <= core::kMaxItemPathLength, "path longer than 255");
+      Check(!IsBlank(parsed->kind), "kind is a blank");
+      Check(line.find(parsed->path) != std::string::npos, "path is not text of its line");
+      if (core::KindOf(parsed->kind) != core::ItemKind::Other) {
+        Check(item < manifest.Items().size() && manifest.Items()[item].line == i, "an item line gave no item");
+        const core::ManifestItem& it = manifest.Items()[item++];
+        Check(it.text == parsed->path, "the item's text is not its line's path");
+        Check(it.path.has_value() == it.check.Ok(), "a checked path without the rule's verdict");
+        if (it.path) {
+          // What the rule accepts cannot leave the folder or name something the text does not show.
+          const std::string& p = it.path->Text();
+          Check(p.find(':') == std::string::npos, "an accepted path holds a colon");
+          for (char c : p) Check(static_cast<unsigned char>(c) >= 32, "an accepted path holds a control character");
+          Check(("\\" + p + "\\").find("\\..\\") == std::string::npos, "an accepted path holds \"..\"");
+          Check(core::CheckItemPath(p, it.path->Use(), false).Ok(), "an accepted path is refused when checked again");
+        }
+      }
     } else {
       for (char c : line) Check(IsBlank(c), "a line with text gave no item");
     }
     out.lines.push_back(std::move(line));
   }
-  Check(reader.ReadLine().empty(), "ReadLine after the end gave text");
+  Check(item == manifest.Items().size(), "more items than item lines");
   return out;
 }
 
@@ -138,17 +143,6 @@ void CheckSame(const Outcome& a, const Outcome& b, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  // The first byte picks the small chunk and read sizes, so every split point gets tried.
-  const std::size_t small = size > 0 ? data[0] % 13 + 1 : 1;
-
-  const Outcome model = Model(bytes);
-  core::StringByteSource whole(bytes);
-  CheckSame(ReadWithReader(whole, core::ManifestReader::kDefaultChunkSize, size), model,
-            "64 KiB chunks differ from the model");
-  core::StringByteSource chunked(bytes);
-  CheckSame(ReadWithReader(chunked, small, size), model, "small chunks differ from the model");
-  TricklingSource trickle(bytes, small + 2);
-  CheckSame(ReadWithReader(trickle, core::ManifestReader::kDefaultChunkSize, size), model,
-            "short reads differ from the model");
+  CheckSame(ReadWithParser(bytes), Model(bytes), "the parse differs from the model");
   return 0;
 }

@@ -13,7 +13,6 @@ using utils::DirExists;
 using utils::FileExists;
 using utils::InOutError;
 using utils::MakeDirPath;
-using utils::OpenReadOnly;
 using utils::Removal;
 using utils::RemoveEmptyFolder;
 using utils::RemoveNamedFile;
@@ -270,20 +269,18 @@ TEST(ComparablePath, TwoSpellingsOfOnePathAgree) {
   EXPECT_NE(utils::ComparablePath(tmp.Join("Long Folder Name\\sub\\other.txt")), base);
 }
 
-TEST(OpenReadOnly, ReportsTheRuntimeTextOfTheError) {
+TEST(ReadWholeFile, ReportsTheRuntimeTextOfTheError) {
   e2e::TempDir tmp;
   try {
-    OpenReadOnly(tmp.Join("setup.ini"));
-    FAIL() << "opening a missing file did not throw";
+    utils::ReadWholeFile(tmp.Join("setup.ini"));
+    FAIL() << "reading a missing file did not throw";
   } catch (const InOutError& e) {
     EXPECT_STREQ(e.what(), "File not found");
     EXPECT_EQ(e.Code(), static_cast<unsigned long>(ERROR_FILE_NOT_FOUND));
   }
-  ASSERT_TRUE(e2e::WriteFile(tmp.Join("setup.ini"), "2\r\nD x\r\n"));
-  auto source = OpenReadOnly(tmp.Join("setup.ini"));
-  char buffer[64];
-  EXPECT_EQ(source->Read(buffer, sizeof(buffer)), 8u);
-  EXPECT_EQ(source->Read(buffer, sizeof(buffer)), 0u);
+  const std::string large(40000, 'x');  // more than one read
+  ASSERT_TRUE(e2e::WriteFile(tmp.Join("setup.ini"), "2\r\nD x\r\n" + large));
+  EXPECT_EQ(utils::ReadWholeFile(tmp.Join("setup.ini")), "2\r\nD x\r\n" + large);
 }
 
 }  // namespace

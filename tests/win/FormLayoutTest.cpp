@@ -86,8 +86,7 @@ class FormLayout : public ::testing::Test {
 
 TEST_F(FormLayout, CaptionsFitAtTheScreenDpi) {
   std::cout << "[ screen DPI ] " << tk::ScreenDpi() << std::endl;
-  testsupport::RecordingMessages messages;
-  TForm1 form1(messages, {});
+  TForm1 form1({});
   TForm3 form3(nullptr);
   const struct { const char* name; const tk::Container& container; } containers[] = {
       {"main window", form1}, {"main window's panel", form1.Panel1}, {"completion dialog", form3}};

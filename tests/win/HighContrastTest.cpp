@@ -163,8 +163,7 @@ class HighContrastTest : public ::testing::Test {
 };
 
 TEST_F(HighContrastTest, TheMainWindowPaintsWithTheSystemsColours) {
-  testsupport::RecordingMessages messages;
-  TForm1 form(messages, {});
+  TForm1 form({});
   form.Memo1.SetVisible(true);
   form.Memo1.AddLine("copying file tarnwick.exe .. Ok");
   form.Show(SW_SHOWMAXIMIZED);

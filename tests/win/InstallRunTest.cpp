@@ -7,12 +7,13 @@
 
 #include "core/Manifest.h"
 #include "core/Sha256.h"
+#include "core/Texts.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "utils/Files.h"
 
+using core::RunMode;
 using run::InstallRun;
-using run::SetupMode;
 using utils::InOutError;
 
 namespace {
@@ -31,17 +32,20 @@ class InstallRunTest : public ::testing::Test {
   void Manifest(const std::string& bytes) { ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), bytes)); }
   std::string Installed(const std::string& path) const { return e2e::ReadFile(Dest(path)).value_or("<missing>"); }
   // Runs the manifest against destination; the sink's log and positions start empty, as a window's do.
-  bool Run(SetupMode mode) {
+  bool Run(RunMode mode) {
     sink.log.clear();
     sink.positions.clear();
-    InstallRun run(Src(), destination, mode);
-    used = run.Destination();
+    manifest = run::SetupManifest::Read(Src());
+    const core::Destination checked = testsupport::CheckedDestination(destination, mode);
+    used = checked.Path();
+    InstallRun run(Src(), checked, mode, *manifest);
     return run.Execute(sink);
   }
 
   e2e::TempDir source, target;
   std::string destination;  // as given to the run
   std::string used;         // as the run uses it
+  std::optional<run::SetupManifest> manifest;  // read anew for every run, as a start reads it
   RecordingSink sink;
 };
 
@@ -59,7 +63,7 @@ TEST_F(InstallRunTest, InstallCreatesDirectoriesCopiesFilesAndLogsEachItem) {
            "0 data\\hosts.txt\r\n");
   destination = Dest();  // typed without the trailing backslash
 
-  EXPECT_TRUE(Run(SetupMode::Install));
+  EXPECT_TRUE(Run(RunMode::Install));
 
   const std::string d = Dest() + "\\";
   EXPECT_EQ(used, d) << "the run's destination has its backslash";
@@ -83,7 +87,7 @@ TEST_F(InstallRunTest, UpdateKeepsExistingKind0FilesAndReplacesKind1) {
   Manifest("3\r\n0 keep.cfg\r\n1 always.exe\r\n0 absent.cfg\r\n");
   destination = Dest() + "\\";
 
-  EXPECT_TRUE(Run(SetupMode::Update));
+  EXPECT_TRUE(Run(RunMode::Update));
   EXPECT_EQ(Join(sink.log), Join({"copying file keep.cfg .. Skip", "copying file always.exe .. Ok",
                                   "copying file absent.cfg .. Ok", "Done"}));
   EXPECT_EQ(Installed("keep.cfg"), "user cfg");
@@ -92,7 +96,7 @@ TEST_F(InstallRunTest, UpdateKeepsExistingKind0FilesAndReplacesKind1) {
   EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3})) << "a skipped file counts as handled";
 
   // Install mode overwrites kind 0 as well.
-  EXPECT_TRUE(Run(SetupMode::Install));
+  EXPECT_TRUE(Run(RunMode::Install));
   EXPECT_EQ(Installed("keep.cfg"), "new cfg");
 }
 
@@ -101,7 +105,7 @@ TEST_F(InstallRunTest, CopyErrorsAreLoggedAndTheRunGoesOn) {
   Manifest("2\r\n1 missing.dat\r\n1 good.dat\r\n");
   destination = Dest();
 
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   EXPECT_EQ(Join(sink.log), Join({"copying file missing.dat .. Error", "copying file good.dat .. Ok", "Done"}))
       << "the run goes on after an error";
 }
@@ -118,10 +122,10 @@ TEST_F(InstallRunTest, WithChecksumsOnlyListedFilesWithTheirOwnBytesAreInstalled
   destination = Dest();
   ASSERT_TRUE(e2e::WriteFile(Dest("sub\\damaged.dat"), "what it was"));
 
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file good.dat .. Ok",
-                                  "copying file sub\\damaged.dat .. Error", run::kChecksumDiffersLine,
-                                  "copying file unlisted.dat .. Error", run::kNotListedLine, "Done"}));
+                                  "copying file sub\\damaged.dat .. Error", core::text::kChecksumDiffersLine,
+                                  "copying file unlisted.dat .. Error", core::text::kNotInChecksumsLine, "Done"}));
   EXPECT_EQ(Installed("good.dat"), "good");
   EXPECT_EQ(Installed("sub\\damaged.dat"), "what it was") << "the old file stays";
   EXPECT_EQ(Installed("unlisted.dat"), "<missing>");
@@ -130,7 +134,7 @@ TEST_F(InstallRunTest, WithChecksumsOnlyListedFilesWithTheirOwnBytesAreInstalled
 
   // A damaged new file leaves nothing under its name.
   ASSERT_TRUE(e2e::RemoveTree(Dest("sub\\damaged.dat")));
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   EXPECT_EQ(e2e::ListFolder(Dest("sub")), std::vector<std::string>{});
 }
 
@@ -153,7 +157,7 @@ TEST_F(InstallRunTest, AChecksumFileThatCannotBeTrustedStopsTheRunBeforeAnything
     Payload("setup.sha256", c.checksums);
     destination = Dest("never");
     try {
-      Run(SetupMode::Install);
+      Run(RunMode::Install);
       ADD_FAILURE() << "the run went on";
     } catch (const run::ChecksumFileError& e) {
       EXPECT_STREQ(e.what(), c.error);
@@ -169,19 +173,19 @@ TEST_F(InstallRunTest, DirectoryRulesOfTheRun) {
   Manifest("1\r\nD\r\nD sub\\\r\n1 top.dat\r\n");
   destination = Dest("new\\deeper");
 
-  EXPECT_TRUE(Run(SetupMode::Install));
+  EXPECT_TRUE(Run(RunMode::Install));
   const std::string d = Dest("new\\deeper") + "\\";
   const std::string expected = Join({"Create sub-dir \"" + d + "\" .. Ok", "Create sub-dir \"" + d + "sub\\\" .. Ok",
                                      "copying file top.dat .. Ok", "Done"});
   EXPECT_EQ(Join(sink.log), expected);
   // Again over what is there: folders given with a trailing backslash exist already, which is fine.
-  EXPECT_TRUE(Run(SetupMode::Update));
+  EXPECT_TRUE(Run(RunMode::Update));
   EXPECT_EQ(Join(sink.log), expected);
 
   // A top-level file with no directory item: its folder, the destination, is made like any other.
   Manifest("1\r\n1 top.dat\r\n");
   destination = Dest("not-made-yet");
-  EXPECT_TRUE(Run(SetupMode::Install)) << Join(sink.log);
+  EXPECT_TRUE(Run(RunMode::Install)) << Join(sink.log);
   EXPECT_EQ(Installed("not-made-yet\\top.dat"), "x");
 }
 
@@ -190,7 +194,7 @@ TEST_F(InstallRunTest, AFailedDirectoryMakesTheRunUnclean) {
   ASSERT_TRUE(e2e::WriteFile(Dest("blocker"), "a file where a directory should go"));
   Manifest("1\r\nD blocker\\sub\r\n1 top.dat\r\n");
   destination = Dest();
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   EXPECT_EQ(Join(sink.log),
             Join({"Create sub-dir \"" + Dest() + "\\blocker\\sub\" .. Error", "copying file top.dat .. Ok", "Done"}));
 }
@@ -214,7 +218,7 @@ TEST_F(InstallRunTest, CountEdgeCases) {
     Manifest(c.manifest);
     sink = RecordingSink{};
     destination = Dest();
-    EXPECT_EQ(Run(SetupMode::Install), c.shortLine.empty()) << "manifest: " << c.manifest;
+    EXPECT_EQ(Run(RunMode::Install), c.shortLine.empty()) << "manifest: " << c.manifest;
     EXPECT_EQ(sink.progressMax, c.max) << "manifest: " << c.manifest;
     EXPECT_EQ(sink.positions, c.positions) << "manifest: " << c.manifest;
     ASSERT_FALSE(sink.log.empty());
@@ -229,14 +233,14 @@ TEST_F(InstallRunTest, CountEdgeCases) {
   Manifest("");
   sink = RecordingSink{};
   destination = Dest();
-  Run(SetupMode::Install);
+  Run(RunMode::Install);
   EXPECT_EQ(Join(sink.log), Join({"Done"}));
 
   // A LF-only manifest is one long count line: nothing is installed, and the log says so.
   Manifest("1\nD dir\n1 a\n");
   sink = RecordingSink{};
   destination = Dest("lf");
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   EXPECT_EQ(Join(sink.log), Join({"setup.ini lists 1 file, found 0 .. Error", "Done"}));
   EXPECT_FALSE(e2e::DirExists(Dest("lf")));
 }
@@ -248,7 +252,7 @@ TEST_F(InstallRunTest, ParentComponentsAreRefused) {
   destination = Dest("inst");
   ASSERT_TRUE(e2e::CreateDirectories(Dest("inst")));
 
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   const std::string d = Dest("inst") + "\\";
   EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + d + "..\\escaped\" .. Error",
                                   "copying file ..\\outside-source.dat .. Error",
@@ -280,7 +284,7 @@ TEST_F(InstallRunTest, PathsThatNameSomethingElseAreRefused) {
            "1 good.txt\r\n");
   destination = Dest();
 
-  EXPECT_FALSE(Run(SetupMode::Install));
+  EXPECT_FALSE(Run(RunMode::Install));
   const std::string d = Dest() + "\\";
   EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + d + "C:\\evil\" .. Error", "Create sub-dir \"" + d + "x:y\" .. Error",
                                   "copying file " + cut.substr(0, 255) + " .. Error", "copying file a.txt:s .. Error",
@@ -304,7 +308,7 @@ TEST_F(InstallRunTest, AFolderThatVanishesDuringTheRunIsMadeAgain) {
     }
   };
 
-  EXPECT_TRUE(Run(SetupMode::Install)) << Join(sink.log);
+  EXPECT_TRUE(Run(RunMode::Install)) << Join(sink.log);
   EXPECT_TRUE(deleted) << "the folder was not taken away during the run";
   EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file sub\\a.txt .. Ok",
                                   "copying file sub\\b.txt .. Ok", "copying file sub\\c.txt .. Ok", "Done"}));
@@ -315,7 +319,7 @@ TEST_F(InstallRunTest, AFolderThatVanishesDuringTheRunIsMadeAgain) {
 TEST_F(InstallRunTest, ManifestErrorsStopTheRunAndCloseTheFile) {
   destination = Dest();
   try {
-    Run(SetupMode::Install);
+    Run(RunMode::Install);
     FAIL() << "a missing manifest did not stop the run";
   } catch (const InOutError& e) {
     EXPECT_STREQ(e.what(), "File not found");
@@ -324,7 +328,7 @@ TEST_F(InstallRunTest, ManifestErrorsStopTheRunAndCloseTheFile) {
 
   Manifest("three\r\n1 a\r\n");
   try {
-    Run(SetupMode::Install);
+    Run(RunMode::Install);
     FAIL() << "a bad count did not stop the run";
   } catch (const core::ManifestError& e) {
     EXPECT_STREQ(e.what(), "Invalid numeric input");

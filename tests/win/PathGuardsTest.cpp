@@ -10,6 +10,7 @@
 #include "run/DestinationFolders.h"
 #include "run/SetupManifest.h"
 #include "tests/e2e/Driver.h"
+#include "tests/win/RunTestSupport.h"
 #include "utils/Files.h"
 
 namespace {
@@ -25,6 +26,8 @@ const char* Name(DestinationFolders::State state) {
   return "?";
 }
 
+using testsupport::CheckedDestination;
+
 TEST(MakeDestination, TakesTheSystemsReadingOfThePath) {
   const struct {
     const char* typed;
@@ -35,13 +38,22 @@ TEST(MakeDestination, TakesTheSystemsReadingOfThePath) {
       {"C:\\Tarnwick.", "C:\\Tarnwick\\"},  // the system drops a name's trailing dot
       {"R:\\\\", "R:\\"},
   };
+  const run::SetupManifest manifest = run::SetupManifest::FromBytes("1\r\n1 " + std::string(200, 'a') + "\r\n");
+  const core::RunMode install = core::RunMode::Install;
   for (const auto& c : cases) {
-    const core::Destination d = run::MakeDestination(c.typed);
-    EXPECT_TRUE(d.Ok()) << c.typed;
-    EXPECT_EQ(d.Path(), c.path) << c.typed;
+    const core::DestinationCheck d = run::MakeDestination(c.typed, manifest, install);
+    ASSERT_TRUE(d.Ok()) << c.typed;
+    EXPECT_EQ(d.Value().Path(), c.path) << c.typed;
   }
-  EXPECT_TRUE(run::MakeDestination("R:\\\\").IsRoot());
-  EXPECT_FALSE(run::MakeDestination("C:\\x\\..\\windows").Ok());
+  EXPECT_TRUE(run::MakeDestination("R:\\\\", manifest, install).Value().IsRoot());
+  EXPECT_FALSE(run::MakeDestination("C:\\x\\..\\windows", manifest, install).Ok());
+  // The manifest's longest path sets the limit; an uninstall never takes a root.
+  EXPECT_EQ(run::MakeDestination("C:\\" + std::string(57, 'd'), manifest, install).Fault(),
+            core::DestinationFault::TooLong);
+  EXPECT_TRUE(run::MakeDestination("C:\\" + std::string(55, 'd'), manifest, install).Ok());
+  EXPECT_EQ(run::MakeDestination("R:\\", manifest, core::RunMode::Uninstall).Fault(), core::DestinationFault::Root);
+  EXPECT_TRUE(run::MakeDestination("C:\\" + std::string(200, 'd'), run::SetupManifest::Read("C:\\nowhere\\"), install).Ok())
+      << "an unreadable manifest sets no limit of its own";
 }
 
 TEST(DestinationFolders, AFolderIsReadyOnlyWithNoLinkOnItsWay) {
@@ -52,7 +64,7 @@ TEST(DestinationFolders, AFolderIsReadyOnlyWithNoLinkOnItsWay) {
   ASSERT_TRUE(e2e::CreateDirectories(temp.Join("victim\\inner")));
   e2e::UnixLink link(temp.Join("victim"), dest + "linked");
 
-  DestinationFolders folders(dest);
+  DestinationFolders folders(CheckedDestination(dest));
   const struct {
     const char* folder;
     DestinationFolders::State state;
@@ -81,7 +93,7 @@ TEST(DestinationFolders, AFolderIsReadyOnlyWithNoLinkOnItsWay) {
 
 TEST(DestinationFolders, AMissingDestinationIsMadeWithItsFirstFolder) {
   e2e::TempDir temp;
-  DestinationFolders folders(temp.Join("new") + "\\");
+  DestinationFolders folders(CheckedDestination(temp.Join("new") + "\\"));
   EXPECT_STREQ(Name(folders.Check("")), "missing");
   EXPECT_TRUE(folders.Ensure(""));
   EXPECT_TRUE(e2e::DirExists(temp.Join("new")));
@@ -93,13 +105,14 @@ TEST(LogFileProblem, TheDistributionsFilesAndTheRunsOwnAreRefused) {
   const std::string dist = temp.Join("Dist") + "\\";
   ASSERT_TRUE(e2e::WriteFile(dist + "setup.ini", "2\r\nD doc\r\n1 doc\\a.txt\r\n0 tarnwick.cfg\r\n"));
   ASSERT_TRUE(e2e::WriteFile(dist + "readme.txt", "not listed"));
-  const run::SetupManifest manifest(dist);
+  const run::SetupManifest manifest = run::SetupManifest::Read(dist);
   const std::string dest = temp.Join("Tarnwick") + "\\";
+  const core::Destination destination = CheckedDestination(dest);
   run::LogFileRules rules;
   rules.sourceDir = dist;
   rules.program = dist + "setup.exe";
   rules.manifest = &manifest;
-  rules.destination = dest;
+  rules.destination = &destination;
   rules.shortcuts = {temp.Join("Desktop\\Tarnwick.lnk")};
   const struct {
     std::string log;
@@ -129,7 +142,8 @@ TEST(LogFileProblem, TheDistributionsFilesAndTheRunsOwnAreRefused) {
     }
   }
   // Without a readable manifest, setup.ini itself is still known.
-  rules.manifest = nullptr;
+  const run::SetupManifest unreadable = run::SetupManifest::Read(temp.Join("none") + "\\");
+  rules.manifest = &unreadable;
   EXPECT_NE(run::LogFileProblem(dist + "SETUP.INI", rules), "");
   EXPECT_EQ(run::LogFileProblem(dest + "tarnwick.cfg", rules), "");
 }

@@ -23,11 +23,11 @@ TEST(RunLog, EveryLineIsInTheFileAsSoonAsItIsComplete) {
   EXPECT_EQ(Content(path), "") << "an existing log is replaced";
 
   log.Line("Mode: Install");
-  log.ItemBegins("copying file a.txt .. ");
+  log.ItemStarts(run::Action::Copy, "a.txt");
   // A kill here still leaves the item that was under way, read while the log is open (as a tool would).
   EXPECT_EQ(Content(path), "Mode: Install\r\ncopying file a.txt .. ");
-  log.ItemOutcome(run::Outcome::Ok);
-  log.ItemBegins("Done");
+  log.ItemEnds(run::Outcome::Ok);
+  log.RunEnds();
   log.Line("Warning : during setup was some errors !\rSee log");  // a box's text: two lines
   log.Line("a\r\n\r\nb\n");
   log.ProgressMax(3);  // the bar and the window's looks at its messages are not the file's business
@@ -49,7 +49,7 @@ TEST(RunLog, TheHeaderGoesOutWithTheFirstLineAndALaterRunSaysWhereItGoes) {
   log.SetRun("C:\\Field\\", "Install");
   log.SetRun("D:\\Typed\\", "Update");  // the first run's, until anything is written
   EXPECT_EQ(Content(path), "") << "a header alone is not written";
-  log.ItemBegins("Done");
+  log.RunEnds();
   log.SetRun("E:\\Again\\", "Install");
   log.Close(0);
   const std::string text = Content(path);
@@ -69,8 +69,8 @@ TEST(RunLog, WithoutAFileEverythingIsIgnored) {
   EXPECT_EQ(opened.code, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(log.IsOpen());
   log.Line("x");
-  log.ItemBegins("y");
-  log.ItemOutcome(run::Outcome::Ok);
+  log.ItemStarts(run::Action::Copy, "y");
+  log.ItemEnds(run::Outcome::Ok);
   log.Close(0);
   EXPECT_TRUE(e2e::ListFolder(dir.Path()).empty());
 }
@@ -79,8 +79,15 @@ TEST(RunLog, WithoutAFileEverythingIsIgnored) {
 class CallRecorder : public RunSink {
  public:
   std::string calls;
-  void ItemBegins(const std::string& line) override { calls += "begin:" + line + " "; }
-  void ItemOutcome(run::Outcome outcome) override { calls += std::string("outcome:") + run::OutcomeWord(outcome) + " "; }
+  void ItemStarts(run::Action, const std::string& subject) override { calls += "begin:" + subject + " "; }
+  void ItemEnds(run::Outcome outcome, run::Reason) override {
+    calls += std::string("outcome:") + run::OutcomeWord(outcome) + " ";
+  }
+  void ManifestShort(std::int32_t count, int found) override {
+    calls += "short:" + std::to_string(count) + "/" + std::to_string(found) + " ";
+  }
+  void NothingRemoved() override { calls += "nothing "; }
+  void RunEnds() override { calls += "end "; }
   void ProgressMax(int max) override { calls += "max:" + std::to_string(max) + " "; }
   void Progress(int position) override { calls += "pos:" + std::to_string(position) + " "; }
   void LetMessagesThrough() override { calls += "look "; }
@@ -90,11 +97,14 @@ TEST(SinkPair, HandsEveryCallToBothInOrder) {
   CallRecorder first, second;
   SinkPair both(first, second);
   both.ProgressMax(2);
-  both.ItemBegins("a");
+  both.ItemStarts(run::Action::Copy, "a");
   both.LetMessagesThrough();
-  both.ItemOutcome(run::Outcome::Ok);
+  both.ItemEnds(run::Outcome::Ok, run::Reason::None);
   both.Progress(1);
-  const std::string expected = "max:2 begin:a look outcome:Ok pos:1 ";
+  both.ManifestShort(2, 1);
+  both.NothingRemoved();
+  both.RunEnds();
+  const std::string expected = "max:2 begin:a look outcome:Ok pos:1 short:2/1 nothing end ";
   EXPECT_EQ(first.calls, expected);
   EXPECT_EQ(second.calls, expected);
 }

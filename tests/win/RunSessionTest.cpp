@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "core/SetupCodes.h"
+#include "core/Texts.h"
 #include "run/PathGuards.h"
 #include "tests/e2e/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"
 
-using run::kSetupErrorsWarning;
-using run::RunKind;
+using core::RunMode;
+using core::text::kSetupErrorsWarning;
 using run::RunSession;
 using run::SessionEnd;
 using run::SessionRequest;
@@ -32,31 +33,42 @@ class TestClient : public run::SessionClient {
   std::vector<std::string> asked;  // in order: "refused", "confirm", "show", "complete"
   testsupport::RecordingSink sink;
 
-  std::string DestinationRefused(const core::Destination& destination, std::size_t maxLength) override {
+  std::string DestinationRefused(const core::DestinationCheck& destination) override {
     asked.push_back("refused");
-    return "refused: " + run::DestinationMessage(destination, maxLength);
+    return "refused: " + core::text::DestinationMessage(destination);
   }
-  bool Confirm(RunKind, const std::string&) override {
+  bool Confirm(RunMode, const core::Destination&) override {
     asked.push_back("confirm");
     return confirm;
   }
-  bool Perform(RunKind, const std::string&, const std::function<bool(run::RunSink&)>& run) override {
+  bool Perform(RunMode, const core::Destination&, const std::function<bool(run::RunSink&)>& run) override {
     asked.push_back("show");
     return run(sink);
   }
-  bool Complete(run::SetupMode, const std::string& destination, const run::CompletionTasks& completion) override {
+  bool Complete(RunMode, const core::Destination& destination, const run::CompletionTasks& completion) override {
     asked.push_back("complete");
-    return completion.Run(tasks, destination);
+    return completion.Run(tasks, destination.Path());
   }
 };
 
-SessionRequest Request(const e2e::TempDir& source, const std::string& destination, RunKind kind) {
-  SessionRequest request;
-  request.sourceDir = source.Path() + "\\";
-  request.destination = run::MakeDestination(destination);
-  request.kind = kind;
-  return request;
-}
+// A request as a start makes it: setup.ini read, and the destination checked for it and the mode.
+class Request {
+ public:
+  Request(const e2e::TempDir& source, const std::string& destination, RunMode mode)
+      : manifest_(run::SetupManifest::Read(source.Path() + "\\")) {
+    request_.sourceDir = source.Path() + "\\";
+    request_.manifest = &manifest_;
+    request_.mode = mode;
+    request_.destination = run::MakeDestination(destination, manifest_, mode);
+  }
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  operator const SessionRequest&() const { return request_; }
+
+ private:
+  const run::SetupManifest manifest_;
+  SessionRequest request_;
+};
 
 TEST(RunSession, ExitCodesMessagesAndTasks) {
   const auto marker = e2e::ReadFile(e2e::ModuleDirectory() + "tw_marker.exe");
@@ -95,7 +107,7 @@ TEST(RunSession, ExitCodesMessagesAndTasks) {
     RunSession session(messages);
     ASSERT_TRUE(session.MarkHeld()) << c.name;
 
-    const SessionEnd end = session.Run(Request(source, target.Path(), RunKind::Install), client);
+    const SessionEnd end = session.Run(Request(source, target.Path(), RunMode::Install), client);
     EXPECT_EQ(end.exitCode, c.code) << c.name;
     EXPECT_EQ(messages.shown, c.messages) << c.name;
     EXPECT_EQ(client.asked, c.asked) << c.name;
@@ -123,19 +135,19 @@ TEST(RunSession, WhatStopsASessionBeforeTheRunTouchesNothing) {
   struct Case {
     const char* name;
     std::string destination;
-    RunKind kind;
+    RunMode kind;
     bool otherSetup;  // another setup holds the mark
     bool confirm;
     int code;
     std::vector<std::string> asked;
   };
   const Case cases[] = {
-      {"relative", "inst", RunKind::Install, false, true, core::kExitBadCommandLine, {"refused"}},
-      {"too long for the long file", tooLong, RunKind::Install, false, true, core::kExitBadCommandLine, {"refused"}},
-      {"an uninstall of a drive's root", "C:\\", RunKind::Uninstall, false, true, core::kExitBadCommandLine,
+      {"relative", "inst", RunMode::Install, false, true, core::kExitBadCommandLine, {"refused"}},
+      {"too long for the long file", tooLong, RunMode::Install, false, true, core::kExitBadCommandLine, {"refused"}},
+      {"an uninstall of a drive's root", "C:\\", RunMode::Uninstall, false, true, core::kExitBadCommandLine,
        {"refused"}},
-      {"another setup runs", inside, RunKind::Update, true, true, core::kExitAlreadyRunning, {}},
-      {"answered No", inside, RunKind::Uninstall, false, false, core::kExitCancelled, {"confirm"}},
+      {"another setup runs", inside, RunMode::Update, true, true, core::kExitAlreadyRunning, {}},
+      {"answered No", inside, RunMode::Uninstall, false, false, core::kExitCancelled, {"confirm"}},
   };
   for (const Case& c : cases) {
     testsupport::RecordingMessages messages;
@@ -152,7 +164,7 @@ TEST(RunSession, WhatStopsASessionBeforeTheRunTouchesNothing) {
       ASSERT_EQ(messages.shown.size(), 1u) << c.name;
       EXPECT_EQ(messages.shown[0].rfind("refused: ", 0), 0u) << c.name << ": the client's words";
     } else if (c.code == core::kExitAlreadyRunning) {
-      EXPECT_EQ(messages.shown, std::vector<std::string>{run::kAnotherSetupRunning}) << c.name;
+      EXPECT_EQ(messages.shown, std::vector<std::string>{core::text::kAnotherSetupRunning}) << c.name;
     } else {
       EXPECT_TRUE(messages.shown.empty()) << c.name;
     }
@@ -172,12 +184,12 @@ TEST(RunSession, AnUninstallRemovesWhatTheInstallMadeAndCompletesNothing) {
     TestClient client;
     client.tasks = 0;
     RunSession session(messages);
-    ASSERT_EQ(session.Run(Request(source, inside, RunKind::Install), client).exitCode, core::kExitOk);
+    ASSERT_EQ(session.Run(Request(source, inside, RunMode::Install), client).exitCode, core::kExitOk);
     ASSERT_TRUE(e2e::FileExists(inside + "\\sub\\a.dat"));
   }
   TestClient client;
   RunSession session(messages);
-  const SessionEnd end = session.Run(Request(source, inside, RunKind::Uninstall), client);
+  const SessionEnd end = session.Run(Request(source, inside, RunMode::Uninstall), client);
   EXPECT_EQ(end.exitCode, core::kExitOk);
   EXPECT_TRUE(end.ran && end.clean);
   EXPECT_EQ(client.asked, (std::vector<std::string>{"confirm", "show"}));

@@ -4,16 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/Destination.h"
 #include "run/Messages.h"
 #include "run/RunSink.h"
+#include "utils/Files.h"
 
 namespace testsupport {
 
-// Records the log lines, the bar and the looks at messages of a run; onLook lets a test act in the middle of one.
-class RecordingSink : public run::RunSink {
+// A destination as a start makes it from a typed path (the system's full form, no manifest's limit), for
+// the tests that hand one to a run; throws when the path is refused.
+inline core::Destination CheckedDestination(const std::string& typed, core::RunMode mode = core::RunMode::Install) {
+  const core::DestinationCheck check = core::CheckDestination(typed, core::kMaxFilePath, mode, utils::FullPathName);
+  if (!check.Ok()) throw std::runtime_error("the destination " + typed + " is refused");
+  return check.Value();
+}
+
+// Records the log lines (made by the product's own LineSink, as the window and the log file make them), the
+// bar and the looks at messages of a run; onLook lets a test act in the middle of one.
+class RecordingSink : public run::LineSink {
  public:
   std::vector<std::string> log;
   int progressMax = -1;
@@ -21,10 +33,10 @@ class RecordingSink : public run::RunSink {
   int looks = 0;
   std::function<void()> onLook;
 
-  void ItemBegins(const std::string& line) override { log.push_back(line); }
-  void ItemOutcome(run::Outcome outcome) override {
-    ASSERT_FALSE(log.empty()) << "an outcome before any line";
-    log.back() += run::OutcomeWord(outcome);
+  void LineBegins(const std::string& line) override { log.push_back(line); }
+  void LineGoesOn(const std::string& text) override {
+    ASSERT_FALSE(log.empty()) << "text for a line before any line";
+    log.back() += text;
   }
   void ProgressMax(int max) override { progressMax = max; }
   void Progress(int position) override { positions.push_back(position); }

@@ -14,7 +14,6 @@
 
 using run::InstallRun;
 using run::RunTasks;
-using run::SetupMode;
 using run::ShortcutFolders;
 using run::UninstallRun;
 using utils::CreateShortcut;
@@ -41,15 +40,18 @@ class UninstallTest : public ::testing::Test {
   void Install(const std::string& manifest = kManifest) {
     ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), manifest));
     testsupport::RecordingSink sink;
-    InstallRun run(Src(), Dest(), SetupMode::Install);
+    const run::SetupManifest setupIni = run::SetupManifest::Read(Src());
+    const core::Destination destination = testsupport::CheckedDestination(Dest());
+    InstallRun run(Src(), destination, core::RunMode::Install, setupIni);
     ASSERT_TRUE(run.Execute(sink)) << Join(sink.log);
     testsupport::RecordingMessages messages;
-    ASSERT_TRUE(RunTasks(core::kTaskDesktopIcon | core::kTaskProgramGroup, run.Destination(), folders, messages));
+    ASSERT_TRUE(RunTasks(core::kTaskDesktopIcon | core::kTaskProgramGroup, destination.Path(), folders, messages));
     ASSERT_TRUE(messages.shown.empty()) << messages.shown.front();
   }
   bool Uninstall() {
     sink = testsupport::RecordingSink{};
-    UninstallRun run(Src(), Dest());
+    const run::SetupManifest setupIni = run::SetupManifest::Read(Src());
+    UninstallRun run(Src(), testsupport::CheckedDestination(Dest(), core::RunMode::Uninstall), setupIni);
     return run.Execute(sink, folders);
   }
 

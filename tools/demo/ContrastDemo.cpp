@@ -10,17 +10,6 @@
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 
-namespace {
-
-// The window's messages as plain boxes: the demo keeps no log file.
-class BoxMessages : public run::Messages {
- public:
-  void Show(const std::string& text) override { tk::Application().ShowMessage(text); }
-  bool Ask(const std::string& question) override { return tk::Application().AskYesNo(question); }
-};
-
-}  // namespace
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const e2e::SystemColours scheme({{COLOR_WINDOW, RGB(0, 0, 0)},
                                    {COLOR_WINDOWTEXT, RGB(255, 255, 255)},
@@ -30,10 +19,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                    {COLOR_BTNTEXT, RGB(255, 255, 255)}});
   tk::OverrideHighContrast(true);
   tk::TApplication& app = tk::Application();
-  BoxMessages messages;
   try {
     app.Initialize();
-    app.CreateForm<ui::TForm1>(messages, ui::TForm1::Settings{})->Show(SW_SHOWMAXIMIZED);
+    app.CreateForm<ui::TForm1>(ui::TForm1::Settings{})->Show(SW_SHOWMAXIMIZED);
     app.Run();
   } catch (const std::exception& e) {
     app.HandleException(e.what());
