@@ -23,7 +23,7 @@
 #include "core/Checksums.h"
 #include "core/Sha256.h"
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 
 namespace {
 

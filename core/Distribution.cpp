@@ -76,9 +76,8 @@ std::vector<DistributionEntry> PayloadOf(const std::vector<DistributionEntry>& e
     if (!entry.isDirectory && IsInstallerOwnFile(entry.path)) continue;
     // The entry itself and each folder above it: excluding "build" excludes "build\x\y.obj" too.
     bool excluded = MatchesAnyGlob(exclude, entry.path);
-    for (auto cut = entry.path.find('\\'); !excluded && cut != std::string::npos;
-         cut = entry.path.find('\\', cut + 1)) {
-      excluded = MatchesAnyGlob(exclude, entry.path.substr(0, cut));
+    for (const std::string& folder : FolderLevels(DirectoryPart(entry.path))) {
+      excluded = excluded || MatchesAnyGlob(exclude, folder);
     }
     if (!excluded) payload.push_back(entry);
   }

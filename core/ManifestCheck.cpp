@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/Hex.h"
 #include "core/Manifest.h"
 #include "core/PathText.h"
 
@@ -30,12 +31,9 @@ std::string Quote(const std::string& text, std::size_t limit = 300) {
       shown += "\\n";
     else if (c == '\t')
       shown += "\\t";
-    else if (code < 32) {
-      const char* hex = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += hex[code >> 4];
-      shown += hex[code & 15];
-    } else
+    else if (code < 32)
+      shown += "\\x" + HexNumber(code, 2);
+    else
       shown += c;
   }
   if (shown.size() > limit) shown = shown.substr(0, limit / 2) + "..." + shown.substr(shown.size() - limit / 2 + 3);
@@ -53,18 +51,14 @@ std::string Thousands(std::uint64_t n) {
 }
 
 // The path as the file system is asked for it: "/" is a separator to Windows too, and empty or "."
-// names do not change which file is meant. Nothing here decides what the installer does with the path.
+// names do not change which file is meant. Only for guessing what an ignored line meant: what the
+// installer does with a path is the path rule's (CheckItemPath).
 std::string LookupKey(const std::string& path) {
-  std::string key;
-  std::size_t start = 0;
   std::string normal(path);
   std::replace(normal.begin(), normal.end(), '/', '\\');
-  while (start <= normal.size()) {
-    std::size_t end = normal.find('\\', start);
-    if (end == std::string::npos) end = normal.size();
-    const std::string name = normal.substr(start, end - start);
+  std::string key;
+  for (const std::string& name : SplitNames(normal)) {
     if (!name.empty() && name != ".") key += (key.empty() ? "" : "\\") + name;
-    start = end + 1;
   }
   return key;
 }

@@ -1,6 +1,8 @@
 // SHA-256 (FIPS 180-4): the message schedule and compression over 64-byte blocks, with big-endian padding.
 #include "core/Sha256.h"
 
+#include "core/Hex.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -102,16 +104,7 @@ Sha256::Digest Sha256::Final() {
   return digest;
 }
 
-std::string ToHex(const Sha256::Digest& digest) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(64);
-  for (std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
+std::string ToHex(const Sha256::Digest& digest) { return HexBytes(digest.data(), digest.size()); }
 
 std::string Sha256Hex(const std::string& bytes) {
   Sha256 sha;

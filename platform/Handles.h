@@ -2,7 +2,6 @@
 #pragma once
 
 #include <windows.h>
-#include <commctrl.h>
 #include <objbase.h>
 #include <oleauto.h>
 
@@ -74,16 +73,6 @@ struct MemoryDCTraits {
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { ::DeleteDC(h); }
 };
-struct ImageListTraits {
-  using Type = HIMAGELIST;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type h) noexcept { ::ImageList_Destroy(h); }
-};
-struct IconTraits {
-  using Type = HICON;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type h) noexcept { ::DestroyIcon(h); }
-};
 
 struct BStrTraits {  // COM's length-prefixed strings (SysAllocString)
   using Type = BSTR;
@@ -98,8 +87,6 @@ using RegKeyHandle = ScopedHandle<RegKeyTraits>;
 template <typename T>
 using GdiObject = ScopedHandle<GdiObjectTraits<T>>;
 using MemoryDC = ScopedHandle<MemoryDCTraits>;
-using ImageListHandle = ScopedHandle<ImageListTraits>;
-using IconHandle = ScopedHandle<IconTraits>;
 using BStr = ScopedHandle<BStrTraits>;
 
 // Selects a GDI object into a DC and puts the previous one back.

@@ -24,7 +24,6 @@ class RegistryReader {
   // it (the shell's folder values are stored so, "%USERPROFILE%\Desktop").
   std::string ReadExpandedString(const std::string& name) const;
 
-  bool IsOpen() const { return key_.Valid(); }
   void CloseKey() { key_.Reset(); }
 
  private:

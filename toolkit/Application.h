@@ -22,7 +22,6 @@ class TApplication {
 
   const std::string& WindowClass() const { return windowClass_; }
   const std::string& Title() const { return title_; }
-  void SetTitle(const std::string& title) { title_ = title; }
 
   // Creates a form from args that lives until DestroyForms; the first one created is the main form, the
   // owner of message boxes that no active window owns.
@@ -34,7 +33,6 @@ class TApplication {
     forms_.push_back(std::move(form));
     return raw;
   }
-  Form* MainForm() const { return mainForm_; }
   void DestroyForms();
 
   // Runs the message loop until a form that ends the program closes.
@@ -43,7 +41,6 @@ class TApplication {
   void ProcessMessages();
   // Runs the loop until done() is true, for modal forms.
   void RunModalLoop(const std::function<bool()>& done);
-  bool Terminated() const { return terminated_; }
 
   // The top-level report of an error that escaped an event handler: onException's, else a plain message box.
   void HandleException(const std::string& text);

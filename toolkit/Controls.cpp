@@ -13,7 +13,7 @@ namespace {
 // pressed, disabled, defaulted, stylus-hot. The glyph resource holds two frames, normal and disabled;
 // they are laid out as the six states in one bitmap, which the list takes in a single call (adding or
 // replacing images one at a time costs a few milliseconds a button at start-up).
-platform::ImageListHandle LoadButtonGlyphs(int resource) {
+ImageListHandle LoadButtonGlyphs(int resource) {
   const int size = Scale(16);
   platform::GdiObject<HBITMAP> strip(static_cast<HBITMAP>(
       ::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), IMAGE_BITMAP, size * 2, size, 0)));
@@ -33,7 +33,7 @@ platform::ImageListHandle LoadButtonGlyphs(int resource) {
         return {};
     }
   }  // both bitmaps are out of the DCs before the list reads them
-  platform::ImageListHandle list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kStates, 0));
+  ImageListHandle list(::ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, kStates, 0));
   if (!list || ::ImageList_AddMasked(list.Get(), states.Get(), RGB(255, 0, 255)) < 0) return {};
   return list;
 }

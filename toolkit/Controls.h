@@ -15,6 +15,14 @@
 
 namespace tk {
 
+// The button glyphs' image lists (the common controls' own kind of handle).
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::ImageList_Destroy(h); }
+};
+using ImageListHandle = platform::ScopedHandle<ImageListTraits>;
+
 // A push button, optionally with a glyph: a bitmap of two 16 x 16 frames side by side (normal, disabled)
 // whose magenta pixels are transparent.
 class Button : public Control {
@@ -35,7 +43,7 @@ class Button : public Control {
   std::function<void()> onClick;
 
  private:
-  platform::ImageListHandle glyphs_;
+  ImageListHandle glyphs_;
 };
 
 class CheckBox : public Control {

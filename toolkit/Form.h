@@ -40,7 +40,6 @@ class Form : public Container {
   void Close();
   int ShowModal();
   void SetModalResult(int result) { modalResult_ = result; }
-  bool IsModal() const { return modal_; }
   void SetDefaultButton(int controlId) { defaultId_ = controlId; }
 
   // Called on a close request; returning false keeps the window open.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/Hex.h"
 #include "core/PathText.h"
 #include "core/Sha256.h"
 #include "platform/Handles.h"
@@ -189,13 +190,7 @@ unsigned g_tempCounter = 0;
 
 std::string TempName() {
   if (g_tempCounter == 0) g_tempCounter = ::GetTickCount() ^ (::GetCurrentProcessId() << 8);
-  unsigned value = ++g_tempCounter & 0xFFFFu;
-  std::string hex;
-  do {
-    hex.insert(hex.begin(), "0123456789ABCDEF"[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return "tws" + hex + ".tmp";
+  return "tws" + core::HexNumber(++g_tempCounter & 0xFFFFu) + ".tmp";
 }
 
 }  // namespace

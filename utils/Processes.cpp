@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/Hex.h"
 #include "platform/Handles.h"
 
 namespace utils {
@@ -87,10 +88,7 @@ std::string SysErrorText(DWORD code, std::size_t maxLength) {
   std::string text = SystemText(code, maxLength);
   if (text.empty()) {
     // An empty text would leave "Error : " with nothing after it; the number at least can be looked up.
-    // Spelt out rather than formatted: the runtime's printf would bring its whole float formatting along.
-    std::string hex(8, '0');
-    for (std::size_t i = 0; i < hex.size(); ++i) hex[hex.size() - 1 - i] = "0123456789ABCDEF"[(code >> (4 * i)) & 0xF];
-    text = "Unknown error " + std::to_string(static_cast<unsigned long>(code)) + " (0x" + hex + ").";
+    text = "Unknown error " + std::to_string(static_cast<unsigned long>(code)) + " (0x" + core::HexNumber(code, 8) + ").";
   }
   ::SetLastError(savedError);
   return text;

@@ -1,6 +1,6 @@
 // Checks the end-to-end driver on what every installer test relies on, with this program as the stand-in.
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 
 #include <gtest/gtest.h>
 

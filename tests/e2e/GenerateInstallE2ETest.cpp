@@ -4,8 +4,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
+#include "tests/e2e/Session.h"
 
 namespace {
 
@@ -15,6 +17,31 @@ std::size_t Occurrences(const std::string& text, const std::string& word) {
   std::size_t n = 0;
   for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
   return n;
+}
+
+// Runs a program with its standard output and error in a file; its exit code, or ~0u when it could not
+// start or did not end in time.
+DWORD RunToFile(const std::string& program, const std::string& arguments, const std::string& outputFile) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return ~0u;
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = out;
+  start.hStdError = out;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string commandLine = "\"" + program + "\" " + arguments;
+  const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                      nullptr, &start, &process);
+  CloseHandle(out);
+  if (!started) return ~0u;
+  DWORD code = ~0u;
+  if (WaitForSingleObject(process.hProcess, e2e::kWaitMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
 }
 
 class GenerateInstallTest : public ::testing::Test {
@@ -165,6 +192,66 @@ TEST_F(GenerateInstallTest, AMalformedChecksumFileStopsTheRunWithABoxBeforeAnyth
   ASSERT_TRUE(e2e::PressOk(box));
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::IsEnabled(install); }));
   EXPECT_FALSE(e2e::DirExists(destination));
+}
+
+// The tool and the installer take the same verdict on every manifest line: each line that check reports
+// as an error is one the installer logs "Error" for, and the other way round. Each line is tried in a
+// distribution of its own that holds the file the line could mean, so that what decides is the rule and
+// not a file that happens to be missing.
+TEST_F(GenerateInstallTest, CheckAndTheInstallerAgreeOnEveryLine) {
+  const struct {
+    const char* line;
+    std::vector<const char*> files;  // in the distribution
+    bool refused;
+  } cases[] = {
+      {"1 tarnwick.exe", {"tarnwick.exe"}, false},
+      {"1 doc\\index.htm", {"doc\\index.htm"}, false},
+      {"1 \\tarnwick.exe", {"tarnwick.exe"}, false},  // a leading backslash: a warning, read as one
+      {"1 caf\xE9.txt", {"caf\xE9.txt"}, false},       // code page 1252, as the installer reads it
+      {"D doc", {}, false},
+      {"1 doc/index.htm", {"doc\\index.htm"}, true},
+      {"1 a.txt.", {"a.txt"}, true},
+      {"1 doc \\a.txt", {"doc\\a.txt"}, true},
+      {"1 doc\\.\\index.htm", {"doc\\index.htm"}, true},
+      {"1 what?.txt", {}, true},
+      {"1 a<b.txt", {}, true},
+      {"1 a|b.txt", {}, true},
+      {"1 a\"b.txt", {}, true},
+      {"1 a\x01" "b.txt", {}, true},
+      {"1 a\tb.txt", {}, true},
+      {"1 con", {}, true},
+      {"1 nul.txt", {}, true},
+      {"1 d\\com1.log", {}, true},
+      {"1 lpt1", {}, true},
+      {"1 ..\\outside.txt", {}, true},
+      {"1 C:x.txt", {}, true},
+      {"1 a.txt:stream", {"a.txt"}, true},
+      {"D \\doc", {}, true},
+      {"D doc\\\\sub", {}, true},
+      {"D doc.", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(e2e::Visible(c.line));
+    e2e::Distribution d(std::string(c.line[0] == 'D' ? "0" : "1") + "\r\n" + c.line + "\r\n");
+    for (const char* file : c.files) d.AddFile(file, "payload");
+    const std::string quoted = "\"" + d.Dir().substr(0, d.Dir().size() - 1) + "\"";
+    const std::string report = d.Dir() + "check.txt";
+    const DWORD checked = RunToFile(e2e::ModuleDirectory() + "setupini.exe", "check " + quoted, report);
+    const std::string output = e2e::ReadFile(report).value_or("");
+    const bool checkRefuses = output.find("setup.ini:2: error:") != std::string::npos;
+
+    const std::string dest = target.Join("agree");
+    const std::string log = target.Join("agree.log");
+    const DWORD code = e2e::RunUnattended(d, "/VERYSILENT \"/DIR=" + dest + "\" \"/LOG=" + log + "\" /TASKS=");
+    const std::vector<std::string> body = e2e::LogBody(log);
+    const bool installerRefuses = body.size() >= 2 && body[0].size() >= 5 &&
+                                  body[0].compare(body[0].size() - 5, 5, "Error") == 0;
+    EXPECT_EQ(checkRefuses, c.refused) << "setupini check (exit " << checked << "):\n" << output;
+    EXPECT_EQ(installerRefuses, c.refused) << "setup.exe (exit " << code << "):\n" << e2e::Names(body);
+    EXPECT_EQ(code, c.refused ? 1603u : 0u) << e2e::Names(body);
+    e2e::RemoveTree(dest);
+    e2e::RemoveTree(log);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/GradientGeometry.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/support/Capture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/e2e/Session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 
 namespace {
 

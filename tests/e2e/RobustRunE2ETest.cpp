@@ -14,7 +14,7 @@
 
 #include "core/ScopeExit.h"
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/e2e/Session.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
 

@@ -329,6 +329,43 @@ TEST(SetupiniCli, GenerateRefusesNamesItCannotListAndWritesNothing) {
   }
 }
 
+// Names outside ASCII: setup.ini holds them in the code page the installer reads it in, and check reads
+// them so; a name the code page cannot hold is refused, and a manifest written as UTF-8 is not clean.
+TEST(SetupiniCli, NamesOutsideAsciiAreWrittenAndReadInTheManifestsCodePage) {
+  Folder f;
+  f.Add("caf\xC3\xA9.txt", "latin");  // "café.txt", UTF-8 on this system
+  Result r = Setupini("generate " + f.Arg());
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(ReadAll(f.Path() / "setup.ini").find("\r\n1 caf\xE9.txt\r\n"), std::string::npos)
+      << "written in code page 1252";
+  r = Setupini("check " + f.Arg() + " --strict");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("0 errors, 0 warnings"), std::string::npos) << r.output;
+
+  // The same name in UTF-8 bytes is another name for the installer: an error, and the file is unlisted.
+  f.Add("setup.ini", "1\r\n1 caf\xC3\xA9.txt\r\n");
+  std::error_code ignored;
+  fs::remove(f.Path() / "setup.sha256", ignored);
+  r = Setupini("check " + f.Arg());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("caf\xC3\x83\xC2\xA9.txt\" is not in the distribution folder"), std::string::npos)
+      << "the manifest's bytes read in code page 1252 and shown as this system's text\n" << r.output;
+
+  // Cyrillic in code page 1251; code page 1252 has no character for it.
+  Folder cyrillic;
+  cyrillic.Add("\xD0\xBF\xD0\xBE\xD0\xBC\xD0\xBE\xD1\x89\xD1\x8C.htm", "help");  // "помощь.htm"
+  r = Setupini("generate " + cyrillic.Arg());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("code page 1252 has no character for part of this name"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(cyrillic.Path() / "setup.ini")) << "nothing is written";
+  r = Setupini("generate " + cyrillic.Arg() + " --code-page 1251");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(ReadAll(cyrillic.Path() / "setup.ini").find("\r\n1 \xEF\xEE\xEC\xEE\xF9\xFC.htm\r\n"), std::string::npos);
+  EXPECT_EQ(Setupini("check " + cyrillic.Arg() + " --strict --code-page=1251").status, 0);
+  EXPECT_EQ(Setupini("check " + cyrillic.Arg()).status, 2) << "read in 1252 the names are others";
+  EXPECT_EQ(Setupini("check " + cyrillic.Arg() + " --code-page 437").status, 2) << "an unknown code page";
+}
+
 TEST(SetupiniCli, UsageErrorsAndHelp) {
   const struct {
     std::string arguments;

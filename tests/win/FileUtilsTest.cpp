@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "utils/Processes.h"
 
 using utils::CopyFileReplacing;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "tests/win/RunTestSupport.h"
 #include "toolkit/Application.h"

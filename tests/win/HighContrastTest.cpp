@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/support/Capture.h"
 #include "tests/win/RunTestSupport.h"
 #include "toolkit/Application.h"

@@ -8,7 +8,7 @@
 #include "core/Manifest.h"
 #include "core/Sha256.h"
 #include "core/Texts.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "utils/Files.h"
 

@@ -9,7 +9,7 @@
 
 #include "run/DestinationFolders.h"
 #include "run/SetupManifest.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "utils/Files.h"
 

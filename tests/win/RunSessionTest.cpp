@@ -10,7 +10,7 @@
 #include "core/SetupCodes.h"
 #include "core/Texts.h"
 #include "run/PathGuards.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"
 

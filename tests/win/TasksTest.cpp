@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/SetupCodes.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"

@@ -13,7 +13,7 @@
 #include "platform/Module.h"
 #include "platform/Registry.h"
 #include "resources/resource.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/support/Capture.h"
 #include "tests/win/CaptionTestSupport.h"
 #include "toolkit/Application.h"

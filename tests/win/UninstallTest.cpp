@@ -7,7 +7,7 @@
 
 #include "core/SetupCodes.h"
 #include "run/InstallRun.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Shell.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/win/ShellTestSupport.h"
 
 using utils::RunProgram;

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "toolkit/Application.h"
 #include "ui/win01.h"
 

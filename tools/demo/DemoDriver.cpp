@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "core/Checksums.h"
+#include "core/CodePage.h"
 #include "core/Distribution.h"
 #include "core/ManifestCheck.h"
 #include "core/ManifestWriter.h"
@@ -31,8 +32,9 @@ const char kUsage[] = R"(NAME
     setupini - check and generate setup.ini, the manifest of Tarnwick Setup
 
 SYNOPSIS
-    setupini check [DIR] [--strict] [--exclude GLOB...]
+    setupini check [DIR] [--strict] [--exclude GLOB...] [--code-page N]
     setupini generate DIR [--keep GLOB...] [--exclude GLOB...] [-o FILE]
+                      [--code-page N]
     setupini --help
 
 DESCRIPTION
@@ -41,9 +43,12 @@ DESCRIPTION
     what the installer would do wrong or skip without a word: line ends other
     than CR LF, text after a Ctrl+Z, a count that is not a number or differs
     from the number of file items, unknown or lower-case kinds, paths longer
-    than 255 characters, leading backslashes, ".." in paths, files missing from
-    DIR, duplicate items, folder items after the files that need them, and
-    files in DIR that the manifest does not list. When DIR holds setup.sha256,
+    than 255 characters, leading backslashes, every path the installer refuses
+    (".." or "." folders, a drive or a colon, '/', characters and names Windows
+    cannot hold: * ? < > | ", a trailing dot or blank, device names such as
+    con or nul.txt), files missing from DIR, duplicate items, folder items
+    after the files that need them, and files in DIR that the manifest does
+    not list. When DIR holds setup.sha256,
     every file is checked against it too: each malformed line, a listed file
     that is missing or has changed, and a file it does not list are errors. A last
     line sums up what the installer would do: folders, files and bytes.
@@ -53,7 +58,9 @@ DESCRIPTION
     sorted by name, with CR LF line ends. Files matching --keep get kind 0
     (user-editable, kept by Update), all others kind 1 (always replaced).
     setup.exe, setup.ini and setup.sha256 at the top of DIR are left out. Names
-    the installer could not copy (too long, characters Windows refuses) are
+    are written in the code page the installer reads setup.ini in (see
+    --code-page). Names the installer would refuse (too long, characters
+    Windows refuses, device names) or that the code page cannot hold are
     reported and nothing is written.
 
     generate also writes setup.sha256 beside the manifest (in DIR, or beside
@@ -71,6 +78,11 @@ OPTIONS
         them in the manifest (check).
     -o FILE, --output FILE
         generate: write FILE instead of DIR/setup.ini; "-" is standard output.
+    --code-page N
+        The ANSI code page of the machines that run the installer, in which
+        setup.ini names its files: 1252 (Western, the default), 1250 (Central
+        European) or 1251 (Cyrillic). setupini.exe on Windows uses the
+        system's own unless this is given.
     -h, --help
         Show this text.
 
@@ -97,8 +109,12 @@ struct Arguments {
   std::vector<std::string> keep;
   std::vector<std::string> exclude;
   std::optional<std::string> output;
+  std::optional<unsigned> codePage;  // --code-page; none: the system's ANSI code page on Windows, else 1252
   bool strict = false;
 };
+
+// The code page setup.ini's names are written in (see Arguments::codePage), set once from the arguments.
+unsigned g_codePage = 0;
 
 // A wrong command line: the text goes to standard error with a pointer to --help.
 struct UsageError {
@@ -110,6 +126,8 @@ struct UsageError {
 #ifdef _WIN32
 constexpr bool kCaseSensitiveNames = false;
 
+UINT CodePage() { return g_codePage ? g_codePage : CP_ACP; }
+
 // Arguments arrive in the ANSI code page; std::filesystem would read narrow text as UTF-8.
 fs::path PathFromArgument(const std::string& text) {
   if (text.empty()) return fs::path();
@@ -119,19 +137,28 @@ fs::path PathFromArgument(const std::string& text) {
   return fs::path(wide);
 }
 
-// The name as the installer would read it from setup.ini; nullopt when the ANSI code page has no
-// character for part of it.
+// A manifest path (in the manifest's code page) as a path of this system.
+fs::path PathFromManifest(const std::string& text) {
+  if (text.empty()) return fs::path();
+  const int n = MultiByteToWideChar(CodePage(), 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CodePage(), 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return fs::path(wide);
+}
+
+// The name as the installer would read it from setup.ini; nullopt when the code page has no character
+// for part of it.
 std::optional<std::string> ManifestName(const fs::path& name, std::string* why) {
   const std::wstring& wide = name.native();
   if (wide.empty()) return std::string();
   BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, &lossy);
+  const int n = WideCharToMultiByte(CodePage(), WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, &lossy);
   std::string text(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr,
-                      &lossy);
+  WideCharToMultiByte(CodePage(), WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), &text[0], n,
+                      nullptr, &lossy);
   if (lossy) {
-    *why = "the ANSI code page has no character for part of this name, so setup.ini cannot name it";
+    *why = "the code page of setup.ini has no character for part of this name, so setup.ini cannot name it";
     return std::nullopt;
   }
   return text;
@@ -144,26 +171,45 @@ std::string Shown(const fs::path& path) {
 #else
 constexpr bool kCaseSensitiveNames = true;
 
+unsigned CodePage() { return g_codePage ? g_codePage : core::kDefaultCodePage; }
+
 fs::path PathFromArgument(const std::string& text) { return fs::path(text); }
 
+fs::path PathFromManifest(const std::string& text) { return fs::path(core::ToUtf8(text, CodePage())); }
+
+// Names here are UTF-8; setup.ini holds them in the code page the installer reads it in.
 std::optional<std::string> ManifestName(const fs::path& name, std::string* why) {
-  std::string text = name.string();
+  const std::string text = name.string();
   if (text.find('\\') != std::string::npos) {
     *why = "backslash in a name: in setup.ini it would separate folders";
     return std::nullopt;
   }
-  return text;
+  std::optional<std::string> written = core::FromUtf8(text, CodePage());
+  if (!written) {
+    *why = "code page " + std::to_string(CodePage()) +
+           " has no character for part of this name, so setup.ini cannot name it (see --code-page)";
+  }
+  return written;
 }
 
 std::string Shown(const fs::path& path) { return path.string(); }
 #endif
+
+// A report about the manifest (whose names are in its code page) as this system's terminal shows text.
+std::string Printed(const std::string& report) {
+#ifdef _WIN32
+  return report;
+#else
+  return core::ToUtf8(report, CodePage());
+#endif
+}
 
 // A manifest path below dir, as a path of this system.
 fs::path EntryPath(const fs::path& dir, std::string manifestPath) {
 #ifndef _WIN32
   std::replace(manifestPath.begin(), manifestPath.end(), '\\', '/');
 #endif
-  return dir / PathFromArgument(manifestPath);
+  return dir / PathFromManifest(manifestPath);
 }
 
 // ---- The distribution folder --------------------------------------------------------------------------------
@@ -278,6 +324,20 @@ Arguments Parse(int argc, char** argv) {
     } else if (args.command == "generate" && pattern("--keep", args.keep)) {
     } else if (args.command == "check" && arg == "--strict") {
       args.strict = true;
+    } else if (arg == "--code-page" || arg.compare(0, 12, "--code-page=") == 0) {
+      std::string value;
+      if (arg == "--code-page") {
+        if (++i == argc) throw UsageError{arg + " needs a number"};
+        value = argv[i];
+      } else {
+        value = arg.substr(12);
+      }
+      const unsigned number = value.find_first_not_of("0123456789") == std::string::npos && !value.empty() &&
+                                      value.size() < 6
+                                  ? static_cast<unsigned>(std::stoul(value))
+                                  : 0;
+      if (!core::IsKnownCodePage(number)) throw UsageError{"unknown code page '" + value + "' (1250, 1251 or 1252)"};
+      args.codePage = number;
     } else if (args.command == "generate" && (arg == "-o" || arg == "--output")) {
       if (++i == argc) throw UsageError{arg + " needs a file name"};
       args.output = argv[i];
@@ -322,7 +382,7 @@ int Check(const Arguments& args) {
 
   const core::CheckResult result =
       core::CheckManifest(*bytes, listing->entries, core::CheckOptions{args.exclude, kCaseSensitiveNames});
-  for (const auto& d : result.diagnostics) std::cout << core::FormatDiagnostic(name, d) << "\n";
+  for (const auto& d : result.diagnostics) std::cout << Printed(core::FormatDiagnostic(name, d)) << "\n";
   core::CheckSummary summary = result.summary;
   summary.warnings += listing->problems.size();
 
@@ -336,7 +396,7 @@ int Check(const Arguments& args) {
     const auto found =
         core::CheckChecksums(core::ChecksumFile::Parse(*text), core::PayloadOf(listing->entries, args.exclude),
                              [&](const std::string& path) { return FileDigest(EntryPath(dir, path)); });
-    for (const auto& d : found) std::cout << core::FormatDiagnostic(sumsName, d) << "\n";
+    for (const auto& d : found) std::cout << Printed(core::FormatDiagnostic(sumsName, d)) << "\n";
     summary.errors += found.size();
   }
   std::cout << core::FormatSummary(name, summary) << "\n";
@@ -355,18 +415,6 @@ int Generate(const Arguments& args) {
     std::cout << Shown(EntryPath(dir, problem.path)) << ": error: " << problem.reason << "\n";
   }
   if (!manifest.problems.empty()) return Fail("nothing written: the names above cannot be listed in setup.ini");
-#ifndef _WIN32
-  for (const auto& entry : listing->entries) {
-    for (char c : entry.path) {
-      if (static_cast<unsigned char>(c) > 127) {
-        std::cout << Shown(EntryPath(dir, entry.path))
-                  << ": warning: not ASCII; the installer reads setup.ini in the user's ANSI code page, "
-                     "which must spell this name with the same bytes\n";
-        break;
-      }
-    }
-  }
-#endif
 
   const bool toStdout = args.output && *args.output == "-";
   const fs::path target = args.output ? PathFromArgument(*args.output) : dir / "setup.ini";
@@ -395,7 +443,7 @@ int Generate(const Arguments& args) {
   const core::CheckResult result =
       core::CheckManifest(manifest.text, listing->entries, core::CheckOptions{args.exclude, kCaseSensitiveNames});
   std::ostream& report = toStdout ? std::cerr : std::cout;
-  for (const auto& d : result.diagnostics) report << core::FormatDiagnostic(Shown(target), d) << "\n";
+  for (const auto& d : result.diagnostics) report << Printed(core::FormatDiagnostic(Shown(target), d)) << "\n";
   report << core::FormatSummary(toStdout ? std::string("setup.ini") : Shown(target), result.summary) << " ("
          << manifest.keptFiles << " kept on Update)\n";
   return core::ExitStatus(result.summary, false);
@@ -414,6 +462,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  g_codePage = args.codePage.value_or(0);
   try {
     return args.command == "check" ? Check(args) : Generate(args);
   } catch (const std::exception& e) {

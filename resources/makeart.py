@@ -2,12 +2,13 @@
 """Draws the installer's pictures, button glyphs and icon into resources/ (standard library only).
 
 Usage:
-    python3 tools/makeart.py [--out DIR] [--preview DIR] [--scale N]
+    python3 resources/makeart.py [--out DIR] [--preview DIR] [--scale N]
 
 Writes main.bmp (250 x 149, 8 bit), dialog.bmp (118 x 180, 8 bit), the four 4-bit button glyphs
 glyph_*.bmp (32 x 16: normal frame, disabled frame; magenta is the transparent colour) and setup.ico
-(16, 32 and 48 pixels, 32-bit BGRA with AND mask) into DIR (default: the resources folder next to this
-tools folder).  The output depends on nothing but this file, so running it twice gives identical bytes.
+(16, 32 and 48 pixels, 32-bit BGRA with AND mask) into DIR (default: the folder of this script, resources/).
+The output depends on nothing but this file, so running it twice gives identical bytes; CI regenerates the
+files and compares them with the committed ones byte for byte (resources/check-art.sh).
 
 --preview DIR additionally writes enlarged PNG renderings of everything (and main.bmp placed on a mock
 of the main window's blue-to-navy background) for checking the artwork by eye.
@@ -16,7 +17,7 @@ The generated files are committed with this script, so a build needs no Python. 
 artwork, run the script from the repository root, look at the previews, and commit the regenerated
 files in resources/ together with the script:
 
-    python3 tools/makeart.py --preview /tmp/art-preview
+    python3 resources/makeart.py --preview /tmp/art-preview
 
 The pictures are drawn with signed distance fields: every shape knows its distance from a pixel centre,
 and a pixel's coverage is that distance clamped to one pixel, which gives smooth edges without
@@ -892,7 +893,7 @@ def write_previews(made, preview_dir, factor):
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    ap.add_argument('--out', default=os.path.join(os.path.dirname(here), 'resources'),
+    ap.add_argument('--out', default=here,
                     help='folder for the .bmp and .ico files')
     ap.add_argument('--preview', help='also write enlarged PNG renderings into this folder')
     ap.add_argument('--scale', type=int, default=4, help='enlargement of the previews')

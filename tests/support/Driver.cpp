@@ -1,5 +1,5 @@
 // End-to-end driver: files, processes, windows of another process and the registry, for GoogleTest.
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 
 #include <commctrl.h>
 
