@@ -59,6 +59,8 @@ inline constexpr const char* kCopyFileLine = "copying file ";  // + path + kLine
 inline constexpr const char* kRemoveShortcutLine = "Remove shortcut ";
 inline constexpr const char* kRemoveFileLine = "Remove file ";
 inline constexpr const char* kRemoveFolderLine = "Remove sub-dir \"";
+// A folder the run worked in that was moved away or replaced while it went on: its files are not in place.
+inline constexpr const char* kCheckFolderLine = "Check sub-dir \"";
 inline constexpr const char* kLineEnd = " .. ";
 inline constexpr const char* kDone = "Done";
 inline constexpr const char* kNothingRemoved = "Nothing was removed.";

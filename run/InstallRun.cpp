@@ -64,33 +64,35 @@ bool InstallRun::Execute(RunSink& sink) {
   };
   actions.file = [&](const core::ItemPath& file, core::ItemKind kind) {
     sink.ItemStarts(Action::Copy, file.Text());
-    const std::string target = destination + file.Relative();
-    // A top-level file's folder is the destination itself, made like any other.
+    // A top-level file's folder is the destination itself, made like any other. A folder that cannot be
+    // made fails the copy; a link on the way stops it here.
     const std::string folder = file.Folder();
-    const bool known = folders.Check(folder) == DestinationFolders::State::Ready;
-    // A folder that cannot be made shows up in the copy that follows; a link on the way stops it here.
-    if (!known && folders.Ensure(folder).code == kLinkOnTheWay) return outcome(Outcome::Error);
-    if (mode_ == core::RunMode::Update && kind == core::ItemKind::KeepFile && utils::FileExists(target)) {
-      return outcome(Outcome::Skip);
+    if (folders.Check(folder) != DestinationFolders::State::Ready) {
+      if (!folders.Ensure(folder)) return outcome(Outcome::Error);
+    }
+    const utils::HeldFolder& held = *folders.Folder(folder);
+    const std::string name = file.Relative().substr(file.Relative().find_last_of('\\') + 1);
+    if (mode_ == core::RunMode::Update && kind == core::ItemKind::KeepFile) {
+      DWORD code = ERROR_SUCCESS;
+      const DWORD existing = held.AttributesOf(name, &code);
+      if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) return outcome(Outcome::Skip);
     }
     // With checksums, only a listed file is copied, and its bytes must match.
     const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(file.Relative()) : nullptr;
     if (checksums_ && !listed) return outcome(Outcome::Error, Reason::NotInChecksums);
     const std::string* expected = listed ? &listed->digest : nullptr;
-    const auto copy = [&] { return utils::CopyFileReplacing(sourceDir_ + file.Relative(), target, pump, expected); };
-    // After a failed copy into a folder found before: when the folder had gone meanwhile, it is made
-    // again (checked again from the destination down) as for a folder never seen, and copied to again.
-    const auto lost = [&] {
-      if (utils::DirExists(core::WithoutTrailingBackslashes(destination + folder))) return false;
-      folders.ForgetAll();
-      return static_cast<bool>(folders.Ensure(folder));
-    };
-    utils::SysResult copied;
-    if ((copied = copy()) || (known && lost() && (copied = copy()))) return outcome(Outcome::Ok);
+    const utils::SysResult copied = utils::CopyFileInto(sourceDir_ + file.Relative(), held, name, pump, expected);
+    if (copied) return outcome(Outcome::Ok);
     outcome(Outcome::Error, copied.code == ERROR_CRC ? Reason::ChecksumDiffers : Reason::None);
   };
 
   const bool complete = manifest_.ForEachItem(sink, actions);
+  // Where the system lets a held folder be renamed (Wine does; Windows does not), what went into it is not
+  // at its place: the run says so for each such folder and is not clean.
+  for (const std::string& moved : folders.Moved()) {
+    sink.ItemStarts(Action::CheckFolder, moved.empty() ? core::WithoutTrailingBackslashes(destination) : destination + moved);
+    outcome(Outcome::Error);
+  }
   sink.RunEnds();
   return clean && complete;
 }

@@ -29,6 +29,7 @@ std::string ItemLine(Action action, const std::string& subject) {
     case Action::RemoveShortcut: return text::kRemoveShortcutLine + shown + text::kLineEnd;
     case Action::RemoveFile: return text::kRemoveFileLine + shown + text::kLineEnd;
     case Action::RemoveFolder: return text::kRemoveFolderLine + shown + text::kQuotedLineEnd;
+    case Action::CheckFolder: return text::kCheckFolderLine + shown + text::kQuotedLineEnd;
   }
   return shown;
 }

@@ -18,6 +18,7 @@ enum class Action {
   RemoveShortcut,  // the uninstall's shortcuts
   RemoveFile,
   RemoveFolder,
+  CheckFolder,     // a folder the run worked in, found moved or replaced at its end
 };
 
 // Why an item that ended in Error was not done, when the log says it on a line of its own.

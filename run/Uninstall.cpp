@@ -147,19 +147,19 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   actions.file = [&](const core::ItemPath& item, core::ItemKind) {
     sink.ItemStarts(Action::RemoveFile, item.Text());
     made.AddWithParents(item.Folder());
-    const std::string file = destination + item.Relative();
-    const DestinationFolders::State folder = checked.Check(item.Folder());
-    const utils::PathKind kind =
-        folder == DestinationFolders::State::Ready ? utils::KindOfPath(file) : utils::PathKind::Missing;
-    if (folder == DestinationFolders::State::Link || kind == utils::PathKind::Link) {
-      keptBehindLink();
-    } else if (kind == utils::PathKind::File && !utils::SameContents(sourceDir_ + item.Relative(), file)) {
-      // Not the file setup installed: the user's edited settings, or a file of the same name that was
-      // never ours (a manifest pointed at another folder, or changed since the install).
-      outcome(Removal::Kept);
-    } else {
-      outcome(utils::RemoveNamedFile(file).value);
+    switch (checked.Check(item.Folder())) {
+      case DestinationFolders::State::Link: return keptBehindLink();
+      case DestinationFolders::State::Missing: return outcome(Removal::Absent);
+      case DestinationFolders::State::Ready: break;
     }
+    const std::string relative = item.Relative();
+    const std::string name = relative.substr(relative.find_last_of('\\') + 1);
+    // Only the file setup installed goes: its bytes equal the distribution's copy. Any other file of the
+    // name (the user's edited settings, one that was never ours) is kept; one that cannot be read is not
+    // known to be either, and stays as an error.
+    const utils::SysValue<Removal> removed = utils::RemoveIfSame(*checked.Folder(item.Folder()), name, sourceDir_ + relative);
+    if (removed.code == kLinkOnTheWay) return keptBehindLink();
+    outcome(removed.value);
   };
   manifest_.ForEachItem(sink, actions);
 
@@ -170,12 +170,38 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
   for (const std::string& folder : made.DeepestFirst()) {
     sink.LetMessagesThrough();
     sink.ItemStarts(Action::RemoveFolder, destination + folder);
-    if (checked.Check(folder) == DestinationFolders::State::Link) {
+    const std::size_t slash = folder.rfind('\\');
+    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    const DestinationFolders::State state = checked.Check(parent);
+    if (state == DestinationFolders::State::Link) {
       keptBehindLink();
+      continue;
+    }
+    if (state == DestinationFolders::State::Missing) {
+      outcome(Removal::Absent);
+      continue;
+    }
+    // Let go of it first: held, it could not be removed, by anybody. Its parent stays held, and the removal
+    // goes relative to it, never through a link.
+    checked.Release(folder);
+    const utils::SysResult removed = checked.Folder(parent)->RemoveEmptyChild(folder.substr(slash + 1));
+    if (removed.code == kLinkOnTheWay) {
+      keptBehindLink();
+    } else if (removed.code == ERROR_DIR_NOT_EMPTY) {
+      outcome(Removal::Kept);
+    } else if (removed.code == ERROR_FILE_NOT_FOUND || removed.code == ERROR_PATH_NOT_FOUND) {
+      outcome(Removal::Absent);
     } else {
-      outcome(utils::RemoveEmptyFolder(destination + folder).value);
+      outcome(removed ? Removal::Removed : Removal::Failed);
     }
   }
+  // Where the system lets a held folder be renamed meanwhile (Wine does), what was removed from it was
+  // not where the run looked: told, and not clean.
+  for (const std::string& moved : checked.Moved()) {
+    sink.ItemStarts(Action::CheckFolder, moved.empty() ? destination.substr(0, destination.size() - 1) : destination + moved);
+    outcome(Removal::Failed);
+  }
+  checked.Release("");
   const std::string itself = destination.substr(0, destination.size() - 1);
   if (!destination_.IsRoot()) {
     sink.ItemStarts(Action::RemoveFolder, itself);

@@ -2,6 +2,7 @@
 #include "utils/Files.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/PathText.h"
 #include "core/Sha256.h"
 #include "platform/Handles.h"
+#include "utils/HeldFolder.h"
 
 namespace utils {
 
@@ -91,6 +93,8 @@ namespace {
 
 bool IsExistsError(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
+constexpr int kNetworkOpenInformation = 34;  // FileNetworkOpenInformation: times, sizes, attributes
+
 // 64 KiB a read and a write: larger chunks made a large copy stall now and then under Wine, smaller ones
 // cost more calls.
 constexpr DWORD kCopyChunk = 64 * 1024;
@@ -108,22 +112,21 @@ bool MarkForDeletion(HANDLE file, bool mark) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
 }
 
-// Creates path as a new file for a copy, marked for deletion from the first moment; *code gets the
-// system's code when it cannot.
-platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
+// Creates name in folder as a new file for a copy, marked for deletion from the first moment; *code gets
+// the system's code when it cannot.
+platform::FileHandle CreateMarked(const HeldFolder& folder, const std::string& name, DWORD sourceAttributes,
+                                  DWORD* code) {
   const DWORD attributes = sourceAttributes & kCreatedAttributes;
-  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                          (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
-                                          nullptr));
-  if (!file) {
-    *code = ::GetLastError();
-    return file;
-  }
+  platform::FileHandle file = folder.CreateNewFile(name, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES,
+                                                   attributes ? attributes : FILE_ATTRIBUTE_NORMAL, code);
+  if (!file) return file;
   if (!MarkForDeletion(file.Get(), true)) {
-    // Unguarded, it would outlive a failure: it goes now, and the copy with it.
+    // Unguarded, it would outlive a failure: it goes now (the handle may delete it), and the copy with it.
     *code = ::GetLastError();
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &info, sizeof info);
     file.Reset();
-    ::DeleteFileA(path.c_str());
   }
   return file;
 }
@@ -136,14 +139,19 @@ char* CopyBuffer() {
 }
 
 // Copies what is left of source into target; the digest, when there is one, sees every byte written.
-// The pump runs between chunks. ERROR_SUCCESS or the system's code.
-DWORD CopyData(HANDLE source, HANDLE target, const CopyPump& pump, core::Sha256* digest) {
+// The pump runs between chunks. The source must give exactly size bytes, its size when it was opened: one
+// that another program cut short or made longer meanwhile is neither version (ERROR_FILE_INVALID).
+// ERROR_SUCCESS or the system's code.
+DWORD CopyData(HANDLE source, HANDLE target, ULONGLONG size, const CopyPump& pump, core::Sha256* digest) {
   char* const buffer = CopyBuffer();
+  ULONGLONG copied = 0;
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(source, buffer, kCopyChunk, &got, nullptr)) return ::GetLastError();
     // A network source may give less than asked before its end: only nothing is the end.
-    if (got == 0) return ERROR_SUCCESS;
+    if (got == 0) return copied == size ? ERROR_SUCCESS : ERROR_FILE_INVALID;
+    copied += got;
+    if (copied > size) return ERROR_FILE_INVALID;
     if (digest) digest->Update(buffer, got);
     DWORD written = 0;
     if (!::WriteFile(target, buffer, got, &written, nullptr)) return ::GetLastError();
@@ -153,12 +161,25 @@ DWORD CopyData(HANDLE source, HANDLE target, const CopyPump& pump, core::Sha256*
   }
 }
 
+// What the copy needs to know of its source, asked in one call: under Wine every question about a file costs
+// about as much as the copy of a small one.
+struct SourceInfo {
+  LARGE_INTEGER creationTime;
+  LARGE_INTEGER lastAccessTime;
+  LARGE_INTEGER lastWriteTime;
+  LARGE_INTEGER changeTime;
+  LARGE_INTEGER allocationSize;
+  LARGE_INTEGER endOfFile;
+  ULONG fileAttributes;
+  ULONG reserved;
+};
+
 // The copy's last steps while it is still marked: the source's time stamp, and the check of its bytes.
-DWORD Complete(HANDLE target, const FILE_BASIC_INFO& source, core::Sha256* digest, const std::string* expectedSha256) {
+DWORD Complete(HANDLE target, const SourceInfo& source, core::Sha256* digest, const std::string* expectedSha256) {
   if (digest && core::ToHex(digest->Final()) != *expectedSha256) return ERROR_CRC;
   FILETIME written;
-  written.dwLowDateTime = static_cast<DWORD>(source.LastWriteTime.QuadPart);
-  written.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(source.LastWriteTime.QuadPart) >> 32);
+  written.dwLowDateTime = static_cast<DWORD>(source.lastWriteTime.QuadPart);
+  written.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(source.lastWriteTime.QuadPart) >> 32);
   if (!::SetFileTime(target, nullptr, nullptr, &written)) return ::GetLastError();
   return ERROR_SUCCESS;
 }
@@ -169,19 +190,6 @@ void SetReadOnlyLast(HANDLE target, DWORD sourceAttributes) {
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = sourceAttributes & (kCreatedAttributes | FILE_ATTRIBUTE_READONLY);
   ::SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic);
-}
-
-// Gives the open file the name target, replacing the file there.
-bool RenameOpenFile(HANDLE file, const std::string& target) {
-  const int chars = ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
-  if (chars <= 0) return false;
-  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<std::size_t>(chars) * sizeof(WCHAR));
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  info->ReplaceIfExists = TRUE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>((chars - 1) * sizeof(WCHAR));
-  ::MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, info->FileName, chars);
-  return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 // Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
@@ -195,20 +203,20 @@ std::string TempName() {
 
 }  // namespace
 
-SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
-                            const std::string* expectedSha256) {
-  // Shared as the system's own copy shares it: another program may hold the source open, even for writing.
-  const platform::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
+                       const CopyPump& pump, const std::string* expectedSha256) {
+  // Nobody may write the source while it is copied, so that what is installed is one version of it; others
+  // may go on reading it, and it may be renamed or deleted (a distribution being replaced) meanwhile.
+  const platform::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in) return SysFailure(::GetLastError());
-  // Asked for just what the copy needs: under Wine GetFileInformationByHandle costs as much as the copy
-  // of a small file itself.
-  FILE_BASIC_INFO info{};
-  if (!::GetFileInformationByHandleEx(in.Get(), FileBasicInfo, &info, sizeof info)) {
-    return SysFailure(::GetLastError());
-  }
-  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return SysFailure(ERROR_ACCESS_DENIED);
+  SourceInfo info{};
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS asked = ::NtQueryInformationFile(in.Get(), &io, &info, sizeof info,
+                                                  static_cast<FILE_INFORMATION_CLASS>(kNetworkOpenInformation));
+  if (!NT_SUCCESS(asked)) return SysFailure(::RtlNtStatusToDosError(asked));
+  if (info.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) return SysFailure(ERROR_ACCESS_DENIED);
+  const ULONGLONG size = static_cast<ULONGLONG>(info.endOfFile.QuadPart);
   std::optional<core::Sha256> digest;
   if (expectedSha256) digest.emplace();
   core::Sha256* hash = digest ? &*digest : nullptr;
@@ -217,16 +225,16 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
   // would cost a fifth of a small file's copy under Wine), guarded by the deletion mark until complete.
   // Fills the marked file and gives it the source's time; on failure it is closed marked: gone.
   const auto fill = [&](HANDLE file) {
-    const DWORD copied = CopyData(in.Get(), file, pump, hash);
+    const DWORD copied = CopyData(in.Get(), file, size, pump, hash);
     return copied == ERROR_SUCCESS ? Complete(file, info, hash, expectedSha256) : copied;
   };
   DWORD code = ERROR_SUCCESS;
-  platform::FileHandle out = CreateMarked(target, info.FileAttributes, &code);
+  platform::FileHandle out = CreateMarked(folder, name, info.fileAttributes, &code);
   if (out) {
     code = fill(out.Get());
     if (code != ERROR_SUCCESS) return SysFailure(code);
     if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
-    SetReadOnlyLast(out.Get(), info.FileAttributes);
+    SetReadOnlyLast(out.Get(), info.fileAttributes);
     return {};
   }
   if (!IsExistsError(code)) return SysFailure(code);
@@ -234,16 +242,16 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
   // A file is there: the copy goes to a temporary name beside it, marked likewise, and takes the target's
   // name only once complete, so that a failed copy keeps the old file. The system's own copy refuses to
   // overwrite a read-only or hidden file; a rename over it would not (Wine's not even read-only), so ask.
-  const DWORD existing = ::GetFileAttributesA(target.c_str());
-  if (existing == INVALID_FILE_ATTRIBUTES) return SysFailure(::GetLastError());
+  // A link of that name is replaced itself, never followed.
+  const DWORD existing = folder.AttributesOf(name, &code);
+  if (existing == INVALID_FILE_ATTRIBUTES) return SysFailure(code);
   if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
     return SysFailure(ERROR_ACCESS_DENIED);
   }
-  const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   std::string temp;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-    temp = folder + TempName();
-    out = CreateMarked(temp, info.FileAttributes, &code);
+    temp = TempName();
+    out = CreateMarked(folder, temp, info.fileAttributes, &code);
     if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
   }
   if (!out) return SysFailure(ERROR_FILE_EXISTS);
@@ -252,16 +260,26 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
   // A file marked for deletion cannot take another name: the mark comes off just before, and back on when
   // the name cannot be taken (the target in use, say).
   if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
-  if (!RenameOpenFile(out.Get(), target)) {
-    code = ::GetLastError();
+  if (const SysResult moved = folder.MoveInto(out.Get(), name, true); !moved) {
     if (!MarkForDeletion(out.Get(), true)) {
+      // Unmarked and under its temporary name: it goes by its handle's own mark once more, or stays for
+      // the folder's owner to see.
       out.Reset();
-      ::DeleteFileA(temp.c_str());
     }
-    return SysFailure(code);
+    return moved;
   }
-  SetReadOnlyLast(out.Get(), info.FileAttributes);
+  SetReadOnlyLast(out.Get(), info.fileAttributes);
   return {};
+}
+
+SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
+                            const std::string* expectedSha256) {
+  const std::string folder = core::DirectoryPart(target);
+  const SysValue<HeldFolder> held = HeldFolder::Open(core::RootLength(folder) >= folder.size()
+                                                         ? folder
+                                                         : core::WithoutTrailingBackslashes(folder));
+  if (!held) return held;
+  return CopyFileInto(source, held.value, target.substr(folder.size()), pump, expectedSha256);
 }
 
 namespace {
@@ -397,24 +415,80 @@ bool ReadFull(HANDLE file, char* buffer, DWORD size, DWORD* got) {
 
 }  // namespace
 
-bool SameContents(const std::string& first, const std::string& second) {
-  const platform::FileHandle a = OpenForComparing(first);
-  const platform::FileHandle b = OpenForComparing(second);
-  if (!a || !b) return false;
+Comparison CompareContents(HANDLE first, HANDLE second) {
   LARGE_INTEGER sizeA, sizeB;
-  if (!::GetFileSizeEx(a.Get(), &sizeA) || !::GetFileSizeEx(b.Get(), &sizeB) || sizeA.QuadPart != sizeB.QuadPart) {
-    return false;
-  }
+  if (!::GetFileSizeEx(first, &sizeA) || !::GetFileSizeEx(second, &sizeB)) return Comparison::Unreadable;
+  if (sizeA.QuadPart != sizeB.QuadPart) return Comparison::Different;
   constexpr DWORD kChunk = 64 * 1024;
   std::unique_ptr<char[]> bufferA(new char[kChunk]), bufferB(new char[kChunk]);
   for (;;) {
     DWORD gotA = 0, gotB = 0;
-    if (!ReadFull(a.Get(), bufferA.get(), kChunk, &gotA) || !ReadFull(b.Get(), bufferB.get(), kChunk, &gotB)) {
-      return false;
+    if (!ReadFull(first, bufferA.get(), kChunk, &gotA) || !ReadFull(second, bufferB.get(), kChunk, &gotB)) {
+      return Comparison::Unreadable;
     }
-    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), gotA) != 0) return false;
-    if (gotA < kChunk) return true;
+    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), gotA) != 0) return Comparison::Different;
+    if (gotA < kChunk) return Comparison::Same;
   }
+}
+
+bool SameContents(const std::string& first, const std::string& second) {
+  const platform::FileHandle a = OpenForComparing(first);
+  const platform::FileHandle b = OpenForComparing(second);
+  return a && b && CompareContents(a.Get(), b.Get()) == Comparison::Same;
+}
+
+namespace {
+
+// Sets the attributes of an open file; the handle needs FILE_WRITE_ATTRIBUTES.
+bool SetAttributes(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO basic{};  // zero times: left as they are
+  basic.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+}  // namespace
+
+SysValue<Removal> RemoveIfSame(const HeldFolder& folder, const std::string& name, const std::string& original) {
+  DWORD code = ERROR_SUCCESS;
+  // Read and removed through one handle: what was compared is what goes. Others may go on reading it.
+  platform::FileHandle file =
+      folder.OpenFile(name, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, &code);
+  // Wine refuses to open a read-only file for its attributes (Windows does not): without them.
+  const bool attributesByHandle = file.Valid();
+  if (!file && code == ERROR_ACCESS_DENIED) file = folder.OpenFile(name, GENERIC_READ | DELETE, FILE_SHARE_READ, &code);
+  if (!file) {
+    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
+  }
+  const platform::FileHandle source = OpenForComparing(original);
+  if (!source) return SysFailure(::GetLastError(), Removal::Failed);
+  switch (CompareContents(file.Get(), source.Get())) {
+    case Comparison::Different: return SysSuccess(Removal::Kept);
+    case Comparison::Unreadable: return SysFailure(ERROR_READ_FAULT, Removal::Failed);
+    case Comparison::Same: break;
+  }
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+    return SysFailure(::GetLastError(), Removal::Failed);
+  }
+  const DWORD attributes = basic.FileAttributes;
+  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  // A read-only file is made writable for its removal, and read-only again when it cannot go. Where the
+  // handle cannot carry that (Wine), the name does, and only when it still names the file compared.
+  const std::string path = folder.Path() + "\\" + name;
+  const auto setReadOnly = [&](bool on) {
+    const DWORD wanted = on ? attributes : attributes & ~FILE_ATTRIBUTE_READONLY;
+    if (attributesByHandle) return SetAttributes(file.Get(), wanted);
+    DWORD again = ERROR_SUCCESS;
+    const platform::FileHandle now = folder.OpenFile(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, &again);
+    return now && IdentityOf(now.Get()) == IdentityOf(file.Get()) &&
+           ::SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL) != FALSE;
+  };
+  if (readOnly) setReadOnly(false);
+  if (MarkForDeletion(file.Get(), true)) return SysSuccess(Removal::Removed);
+  code = ::GetLastError();
+  // It stays, and stays as it was.
+  if (readOnly) setReadOnly(true);
+  return SysFailure(code, Removal::Failed);
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "utils/HeldFolder.h"
 #include "utils/Result.h"
 
 namespace utils {
@@ -28,16 +29,23 @@ SysResult MakeDirPath(std::string path);
 // its own pace.
 using CopyPump = std::function<void()>;
 
-// Copies source to target with the installer's own copy, in chunks of 64 KiB with the pump called between
-// them. The file being written is marked for deletion from its creation until it is complete, so that a
-// failed copy, or a process killed in the middle, leaves nothing: a new target is written under its own
-// name; an existing one is replaced by a copy written to a temporary name beside it ("tws*.tmp"), which
-// takes the target's name only once complete, so that a failed copy keeps the old file. A read-only,
-// hidden or locked target is not replaced. The copy gets the source's attributes (read-only set last)
-// and last-write time; what the system's copy would also carry (alternate streams, extended attributes,
-// compression, sparseness) is not copied. With expectedSha256 (64 lower-case hex digits) the SHA-256 of
-// the bytes written must equal it, or nothing is installed and the code is ERROR_CRC. A failure carries
-// the system's error code (ERROR_ACCESS_DENIED for a read-only, hidden or directory target).
+// Copies source into the held folder under name with the installer's own copy, in chunks of 64 KiB with
+// the pump called between them. The source is opened so that nobody can write it meanwhile, and it must
+// give the bytes of its size when it was opened (ERROR_FILE_INVALID otherwise). The file being written is
+// marked for deletion from its creation until it is complete, so that a failed copy, or a process killed in
+// the middle, leaves nothing: a new target is written under its own name; an existing one is replaced by a
+// copy written to a temporary name beside it ("tws*.tmp"), which takes the target's name only once
+// complete, so that a failed copy keeps the old file. Everything is done relative to the folder's handle:
+// a link standing at name is replaced itself, never written through. A read-only, hidden or locked target
+// is not replaced. The copy gets the source's attributes (read-only set last) and last-write time; what the
+// system's copy would also carry (alternate streams, extended attributes, compression, sparseness) is not
+// copied. With expectedSha256 (64 lower-case hex digits) the SHA-256 of the bytes written must equal it,
+// or nothing is installed and the code is ERROR_CRC. A failure carries the system's error code
+// (ERROR_ACCESS_DENIED for a read-only, hidden or directory target).
+SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
+                       const CopyPump& pump, const std::string* expectedSha256 = nullptr);
+
+// The same into a target path: its folder is held for the copy.
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256 = nullptr);
 
@@ -85,6 +93,16 @@ std::string FoldedPath(std::string path);
 // True when both files exist and hold the same bytes; false when they differ or either cannot be read.
 // Neither file is followed when it is a link.
 bool SameContents(const std::string& first, const std::string& second);
+
+// How two open files compare, read from where each handle stands.
+enum class Comparison { Same, Different, Unreadable };
+Comparison CompareContents(HANDLE first, HANDLE second);
+
+// The file name in the held folder goes when it holds the same bytes as original (read and removed
+// through one handle, a read-only one too): Removed; Kept when its bytes differ (the user's own); Absent
+// when there is none. Failed with the system's code when it cannot be read or removed (in use, say), and
+// with kLinkOnTheWay when a link stands there; it then stays as it was.
+SysValue<Removal> RemoveIfSame(const HeldFolder& folder, const std::string& name, const std::string& original);
 
 // Reads a whole file; throws InOutError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);

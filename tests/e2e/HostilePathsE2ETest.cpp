@@ -106,12 +106,13 @@ TEST_F(LinkedDestination, AnUninstallDeletesNothingThroughTheLinks) {
 }
 
 TEST_F(LinkedDestination, AFileLinkToAnothersFileIsNotDeleted) {
-  // Under Wine a link to a file looks like the file: it is the bytes that keep it (Windows also sees the link).
+  // Under Wine a link to a file looks like the file by its attributes; opened by its folder's handle, it
+  // resolves elsewhere, and is kept as a link is on Windows: what was asked for is not done (1603).
   ASSERT_TRUE(e2e::WriteFile(temp.Join("secret\\secret.cfg"), "someone's secret"));
   dist.WriteIni("1\r\n0 tarnwick.cfg\r\n");
   dist.AddFile("tarnwick.cfg", "defaults");
   e2e::UnixLink file(temp.Join("secret\\secret.cfg"), dest + "\\tarnwick.cfg");
-  EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /UNINSTALL /DIR=" + dest + " /LOG=" + log), kExitOk);
+  EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /UNINSTALL /DIR=" + dest + " /LOG=" + log), kExitFailure);
   EXPECT_EQ(e2e::ReadFile(temp.Join("secret\\secret.cfg")).value_or("<missing>"), "someone's secret");
   const std::vector<std::string> body = LogBody(log);
   EXPECT_NE(std::find(body.begin(), body.end(), "Remove file tarnwick.cfg .. Kept"), body.end()) << Names(body);

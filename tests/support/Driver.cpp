@@ -604,6 +604,12 @@ bool Exists(const std::string& windowsPath) {
 
 }  // namespace
 
+bool UnixRename(const std::string& from, const std::string& to) {
+  const std::string fromUnix = UnixPath(from), toUnix = UnixPath(to);
+  if (fromUnix.empty() || toUnix.empty() || !StartUnixProgram("/bin/mv", {"-T", fromUnix, toUnix})) return false;
+  return WaitUntil([&] { return Exists(to) && !Exists(from); }, 5000);
+}
+
 UnixLink::UnixLink(const std::string& targetUnix, const std::string& linkUnix, const std::string& visibleAs)
     : link_(linkUnix), visibleAs_(visibleAs) {
   const auto quoted = [](const std::string& path) { return "'" + path + "'"; };

@@ -123,6 +123,10 @@ std::string UnixPath(const std::string& windowsPath);
 // The prefix's folder of drive letters and shares ("<prefix>/dosdevices/", Unix); "" when not under Wine.
 std::string DosDevicesFolder();
 
+// Renames a file or folder on the Unix side, as a user of the machine could while a Windows program holds
+// it (Wine enforces sharing only between its own programs); true once the new name is there.
+bool UnixRename(const std::string& from, const std::string& to);
+
 // A Unix symbolic link at linkUnix pointing to targetUnix (both Unix paths), made when constructed and
 // removed (the link itself, never what it points to) on destruction. visibleAs: a Windows path that exists
 // exactly while the link does (the link itself, a path through it, or the drive it maps), waited for

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/Manifest.h"
 #include "core/Sha256.h"
 #include "core/Texts.h"
@@ -294,26 +296,62 @@ TEST_F(InstallRunTest, PathsThatNameSomethingElseAreRefused) {
   EXPECT_EQ(sink.positions, (std::vector<int>{1, 2, 3, 4, 5, 6})) << "refused files count as found";
 }
 
-TEST_F(InstallRunTest, AFolderThatVanishesDuringTheRunIsMadeAgain) {
+// The run holds every folder it works in without delete sharing: nobody takes one away or renames it
+// while the run goes on, so what it copies lands in the folder it checked.
+TEST_F(InstallRunTest, AFolderTheRunWorksInCannotBeTakenAwayMeanwhile) {
   Payload("sub\\a.txt", "a");
   Payload("sub\\b.txt", "b");
   Payload("sub\\c.txt", "c");
   Manifest("3\r\nD sub\r\n1 sub\\a.txt\r\n1 sub\\b.txt\r\n1 sub\\c.txt\r\n");
   destination = Dest();
-  // After the first file of the folder is in, someone else takes the folder away.
-  bool deleted = false;
+  // After the first file of the folder is in, someone else tries to take the folder away.
+  bool tried = false;
+  DWORD removeCode = ERROR_SUCCESS, renameCode = ERROR_SUCCESS;
   sink.onLook = [&] {
-    if (!deleted && !sink.log.empty() && sink.log.back() == "copying file sub\\a.txt .. Ok") {
-      deleted = e2e::RemoveTree(Dest("sub"));
+    if (!tried && !sink.log.empty() && sink.log.back() == "copying file sub\\a.txt .. Ok") {
+      tried = true;
+      ASSERT_TRUE(DeleteFileA(Dest("sub\\a.txt").c_str())) << "the files are not held, only the folder";
+      if (!RemoveDirectoryA(Dest("sub").c_str())) removeCode = GetLastError();
+      if (!MoveFileA(Dest("sub").c_str(), Dest("elsewhere").c_str())) renameCode = GetLastError();
     }
   };
 
   EXPECT_TRUE(Run(RunMode::Install)) << Join(sink.log);
-  EXPECT_TRUE(deleted) << "the folder was not taken away during the run";
+  ASSERT_TRUE(tried) << "the folder was not tried during the run";
+  EXPECT_EQ(removeCode, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "the folder was removed";
+  EXPECT_EQ(renameCode, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "the folder was renamed";
   EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file sub\\a.txt .. Ok",
                                   "copying file sub\\b.txt .. Ok", "copying file sub\\c.txt .. Ok", "Done"}));
   EXPECT_EQ(Installed("sub\\b.txt"), "b");
   EXPECT_EQ(Installed("sub\\c.txt"), "c");
+  EXPECT_TRUE(RemoveDirectoryA(Dest("elsewhere").c_str()) == FALSE) << "nothing was renamed";
+  EXPECT_TRUE(RemoveDirectoryA(Dest("sub").c_str()) == FALSE) << "a folder that holds files is no empty one";
+}
+
+// Where the system lets a held folder be renamed anyway (Wine, from outside its programs; here a Unix rename
+// stands in for it), what went into it is not at its place: the run says so and is not clean, and nothing
+// goes through the link put in the folder's place.
+TEST_F(InstallRunTest, AFolderMovedAwayDuringTheRunIsToldAndTheRunFails) {
+  Payload("sub\\a.txt", "a");
+  Payload("sub\\b.txt", "b");
+  Manifest("2\r\nD sub\r\n1 sub\\a.txt\r\n1 sub\\b.txt\r\n");
+  destination = Dest();
+  e2e::TempDir outside;
+  std::optional<e2e::UnixLink> link;
+  bool moved = false;
+  sink.onLook = [&] {
+    if (!moved && !sink.log.empty() && sink.log.back() == "copying file sub\\a.txt .. Ok") {
+      moved = e2e::UnixRename(Dest("sub"), Dest("away"));
+      link.emplace(outside.Path(), Dest("sub"));
+    }
+  };
+  EXPECT_FALSE(Run(RunMode::Install)) << Join(sink.log);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(Join(sink.log), Join({"Create sub-dir \"" + Dest() + "\\sub\" .. Ok", "copying file sub\\a.txt .. Ok",
+                                  "copying file sub\\b.txt .. Ok", "Check sub-dir \"" + Dest() + "\\sub\" .. Error",
+                                  "Done"}));
+  EXPECT_EQ(e2e::ListFolder(outside.Path()), std::vector<std::string>{}) << "written through the link";
+  EXPECT_EQ(Installed("away\\b.txt"), "b") << "the copy went into the folder the run held";
 }
 
 TEST_F(InstallRunTest, ManifestErrorsStopTheRunAndCloseTheFile) {

@@ -78,7 +78,9 @@ TEST(DestinationFolders, AFolderIsReadyOnlyWithNoLinkOnItsWay) {
       {"linked", DestinationFolders::State::Link},
       {"linked\\inner", DestinationFolders::State::Link},
       {"linked/inner", DestinationFolders::State::Link},
-      {"linked.\\inner", DestinationFolders::State::Link},  // the system drops the dot: the same link
+      // Opened by handle, a name is taken as it stands: no dot is dropped, so this is no folder at all (and
+      // the manifest's rule refuses such a name before it gets here).
+      {"linked.\\inner", DestinationFolders::State::Missing},
   };
   for (const auto& c : cases) EXPECT_STREQ(Name(folders.Check(c.folder)), Name(c.state)) << c.folder;
 
