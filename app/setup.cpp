@@ -13,6 +13,7 @@
 #include "core/PathText.h"
 #include "core/SetupSwitches.h"
 #include "platform/Handles.h"
+#include "platform/ProcessPolicy.h"
 #include "run/PathGuards.h"
 #include "run/RunLog.h"
 #include "run/RunSession.h"
@@ -271,6 +272,7 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   app::RestrictDllSearchPath();
+  platform::TurnOnRedirectionGuard();  // before the first file operation: no junction of a user's is followed
   int exitCode = 0;
   {
     // COM lives for the whole process and goes last, after every window.

@@ -11,6 +11,10 @@
 #include "core/Sha256.h"
 #include "platform/Handles.h"
 
+// RtlGenRandom: advapi32's export of the system's secure random source, which setup.exe imports already
+// (BCryptGenRandom would add bcrypt.dll). <ntsecapi.h> declares it only under a name of its own.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
 namespace utils {
 
 namespace {
@@ -106,11 +110,30 @@ bool MarkForDeletion(HANDLE file, bool mark) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
 }
 
+// A path of MAX_PATH characters or more in the form the system's wide calls take ("\\?\C:\..." or
+// "\\?\UNC\server\..."), made from the system's full form of it, as a shorter path would be taken; a
+// shorter path as it is. A temporary name beside a file whose path nearly fills MAX_PATH is longer.
+std::wstring WidePath(const std::string& path) {
+  const int chars = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (chars <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(chars), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), chars);
+  wide.pop_back();
+  if (wide.size() < MAX_PATH) return wide;
+  std::wstring full(wide.size() + 16, L'\0');
+  const DWORD got = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (got == 0 || got >= full.size()) return wide;
+  full.resize(got);
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // Creates path as a new file for a copy, marked for deletion from the first moment; *code gets the
 // system's code when it cannot.
 platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
   const DWORD attributes = sourceAttributes & kCreatedAttributes;
-  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+  const std::wstring wide = WidePath(path);
+  platform::FileHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                           (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
                                           nullptr));
   if (!file) {
@@ -121,7 +144,7 @@ platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttribute
     // Unguarded, it would outlive a failure: it goes now, and the copy with it.
     *code = ::GetLastError();
     file.Reset();
-    ::DeleteFileA(path.c_str());
+    ::DeleteFileW(wide.c_str());
   }
   return file;
 }
@@ -182,22 +205,19 @@ bool RenameOpenFile(HANDLE file, const std::string& target) {
   return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-// Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
-// file to reserve the name: the creation itself refuses a name that is taken.
-unsigned g_tempCounter = 0;
-
-std::string TempName() {
-  if (g_tempCounter == 0) g_tempCounter = ::GetTickCount() ^ (::GetCurrentProcessId() << 8);
-  unsigned value = ++g_tempCounter & 0xFFFFu;
-  std::string hex;
-  do {
-    hex.insert(hex.begin(), "0123456789ABCDEF"[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return "tws" + hex + ".tmp";
-}
-
 }  // namespace
+
+SysValue<std::string> TempFileName() {
+  // 64 bits from the system's secure source: a name nobody can foresee, among more than anyone can take.
+  unsigned char random[8];
+  if (!SystemFunction036(random, sizeof random)) return SysFailure(ERROR_GEN_FAILURE, std::string());
+  std::string name = "tws";
+  for (const unsigned char byte : random) {
+    name += "0123456789ABCDEF"[byte >> 4];
+    name += "0123456789ABCDEF"[byte & 0xF];
+  }
+  return SysSuccess(name + ".tmp");
+}
 
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256) {
@@ -246,7 +266,9 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   std::string temp;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-    temp = folder + TempName();
+    const SysValue<std::string> name = TempFileName();
+    if (!name) return name;
+    temp = folder + name.value;
     out = CreateMarked(temp, info.FileAttributes, &code);
     if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
   }
@@ -260,7 +282,7 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
     code = ::GetLastError();
     if (!MarkForDeletion(out.Get(), true)) {
       out.Reset();
-      ::DeleteFileA(temp.c_str());
+      ::DeleteFileW(WidePath(temp).c_str());
     }
     return SysFailure(code);
   }

@@ -43,6 +43,11 @@ using CopyPump = std::function<void()>;
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256 = nullptr);
 
+// A name for the temporary file of a replacing copy: "tws", 16 hex digits from the system's secure random
+// source, ".tmp". Nobody can foresee it or take every such name in a folder. Fails (value empty) only when
+// the system gives no random bytes.
+SysValue<std::string> TempFileName();
+
 // What became of a file or folder that was to go.
 enum class Removal {
   Removed,   // it was there and is gone
