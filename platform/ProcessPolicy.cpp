@@ -13,8 +13,8 @@ bool TurnOnRedirectionGuard(SetMitigationPolicyFn setPolicy) {
 bool TurnOnRedirectionGuard() {
   // Looked up, not imported: Windows 7 has no SetProcessMitigationPolicy, and setup.exe must still start
   // there.
-  const auto setPolicy = reinterpret_cast<SetMitigationPolicyFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "SetProcessMitigationPolicy")));
+  const auto setPolicy = reinterpret_cast<SetMitigationPolicyFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "SetProcessMitigationPolicy")));
   return TurnOnRedirectionGuard(setPolicy);
 }
 

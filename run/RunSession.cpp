@@ -55,8 +55,11 @@ SessionEnd RunSession::Run(SessionRequest request, SessionClient& client) {
     return end;
   }
   if (!lock_.Held()) {
-    messages_.Show(kAnotherSetupRunning);
-    end.exitCode = core::kExitAlreadyRunning;
+    // Only a setup that holds the mark is "another setup running"; without any mark a second one could
+    // not be kept out, so this one stops too, as a failure.
+    const bool other = lock_.State() == LockState::OtherSetup;
+    messages_.Show(other ? kAnotherSetupRunning : kSetupMarkUnusable);
+    end.exitCode = other ? core::kExitAlreadyRunning : core::kExitFailure;
     return end;
   }
   if (!client.Confirm(request.kind, destination.Path())) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "run/SetupLock.h"
 #include "tests/e2e/Driver.h"
 #include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
@@ -22,6 +23,9 @@ const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(n
 
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
 const char kAnotherSetup[] = "Another Tarnwick setup is running. Wait until it has finished, then try again.";
+const char kMarkUnusable[] =
+    "Setup cannot make sure that no other Tarnwick setup is running: the mark it holds while it runs cannot be made. "
+    "Nothing was changed.";
 
 // The program, its two help pages (where the group's shortcuts point) and a settings file that Update keeps.
 const char kManifest[] =
@@ -370,6 +374,41 @@ TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNot
             std::vector<std::string>{kAnotherSetup});
 
   ExpectHeldInstallEndsClean(first, hold);
+}
+
+// Another program took the name of the mark first, as any user can: a mutex held, or an event, whose name
+// makes the mark's creation fail. An elevated start (this one: Wine gives every process the administrators'
+// token) has a mark of its own where the system can make it, and neither stops it; Wine cannot, and there
+// the name decides, but an event never lets the run go on unmarked.
+TEST_F(UnattendedTest, ANameOfTheMarkTakenByAnotherProgramNeverLetsARunGoOnUnmarked) {
+  const bool isolated = run::AdministratorsMarkAvailable();
+  const char kName[] = "Global\\Velmor.Tarnwick.Setup";
+  const struct {
+    const char* what;
+    HANDLE (*take)(const char*);
+    DWORD code;  // where the users' mark decides
+    const char* line;
+  } squats[] = {
+      {"a held mutex", [](const char* name) { return CreateMutexA(nullptr, TRUE, name); }, 1618, kAnotherSetup},
+      {"an event", [](const char* name) { return CreateEventA(nullptr, TRUE, FALSE, name); }, 1603, kMarkUnusable},
+  };
+  for (const auto& squat : squats) {
+    SCOPED_TRACE(squat.what);
+    const platform::KernelHandle taken(squat.take(kName));
+    ASSERT_TRUE(taken.Valid()) << GetLastError();
+    Case c;
+    const Seen seen = c.Run("/VERYSILENT /DIR=" + c.dest + " /LOG=" + c.logFile, Shown::Nothing);
+    e2e::ExpectNoQuestions(seen, Shown::Nothing);
+    const std::string d = c.dest + "\\";
+    if (isolated) {
+      EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
+      c.ExpectTree("defaults");
+      continue;
+    }
+    EXPECT_EQ(seen.end, "exit code " + std::to_string(squat.code)) << seen.Describe();
+    EXPECT_FALSE(e2e::DirExists(c.dest)) << "the run went on: " << c.dest;
+    EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), squat.code), std::vector<std::string>{squat.line});
+  }
 }
 
 TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetupRuns) {

@@ -33,8 +33,6 @@ TEST(RedirectionGuard, AsksForEnforcementAndReportsTheSystemsAnswer) {
   }
 }
 
-TEST(RedirectionGuard, WithoutTheCallNothingHappens) {
-  EXPECT_FALSE(platform::TurnOnRedirectionGuard(nullptr));
-}
+TEST(RedirectionGuard, WithoutTheCallNothingHappens) { EXPECT_FALSE(platform::TurnOnRedirectionGuard(nullptr)); }
 
 }  // namespace
