@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Distribution.h"
+#include "core/PathText.h"
 
 namespace core {
 
@@ -30,7 +31,11 @@ std::string PathFault(const std::string& path) {
     const std::size_t end = path.find('\\', start);
     const std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (name.empty()) return "an empty name in the path";
-    if (name == "." || name == "..") return "\"" + name + "\" in the path";
+    // "." and ".." name no file of the folder; nor do "..." or ".. ", since the system drops a name's
+    // trailing dots and blanks.
+    std::string trimmed = name;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    if (trimmed == "." || HasParentComponent(name)) return "\"" + name + "\" in the path";
     if (end == std::string::npos) break;
     start = end + 1;
   }

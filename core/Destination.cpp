@@ -44,6 +44,16 @@ Destination Destination::FromText(const std::string& typed) {
     d.fault_ = DestinationFault::NotFull;
     return d;
   }
+  if (path.compare(0, 2, "\\\\") == 0) {
+    // The server and the share are names too: "\\srv\..\x" must not pass as a share called "..".
+    const std::size_t server = path.find('\\', 2);
+    const std::size_t share = path.find('\\', server + 1);
+    if (IsDotsOnly(path.substr(2, server - 2)) ||
+        IsDotsOnly(path.substr(server + 1, share == std::string::npos ? std::string::npos : share - server - 1))) {
+      d.fault_ = DestinationFault::DotFolder;
+      return d;
+    }
+  }
   // The root as it stands ("C:\", "\\server\share\"), then the folder names below it.
   std::size_t root = RootLength(path);
   std::string normal = path.substr(0, root);
