@@ -2,7 +2,6 @@
 // user, their exit codes and log file, the tasks after a run, refused command lines, a second setup while
 // one is running, the help box, and what the switches change in an interactive start.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -108,36 +107,6 @@ class Case {
   e2e::SetupProcess process;
 };
 
-// Holds every thread of a process still, so that a run caught in the middle stays there - holding
-// whatever it holds - however fast the machine would finish it; lets go when it goes.
-class Frozen {
- public:
-  explicit Frozen(DWORD processId) {
-    const platform::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more;
-         more = ::Thread32Next(snapshot.Get(), &entry)) {
-      if (entry.th32OwnerProcessID != processId) continue;
-      platform::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-      if (thread && ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
-    }
-  }
-  ~Frozen() { Release(); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
-
-  bool Holds() const { return !threads_.empty(); }
-  void Release() {
-    for (const platform::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
-    threads_.clear();
-  }
-
- private:
-  std::vector<platform::KernelHandle> threads_;
-};
-
 class UnattendedTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,7 +126,7 @@ class UnattendedTest : public ::testing::Test {
 
   // Starts an unattended install of one large file and holds it in the middle of its copy, the moment
   // the copy shows in the destination: it is then running, and stays so until `hold` lets go.
-  void StartHeldInstall(Case& first, std::optional<Frozen>& hold) {
+  void StartHeldInstall(Case& first, std::optional<e2e::Frozen>& hold) {
     ASSERT_NO_FATAL_FAILURE(e2e::MakeLargeFile(first.dist.Dir() + "big.dat"));
     ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS=")) << first.process.Error();
     // Looked at every millisecond: the copy runs on meanwhile.
@@ -176,7 +145,7 @@ class UnattendedTest : public ::testing::Test {
         << "the first run ended before it could be held: " << first.process.Describe();
   }
 
-  void ExpectHeldInstallEndsClean(Case& first, std::optional<Frozen>& hold) {
+  void ExpectHeldInstallEndsClean(Case& first, std::optional<e2e::Frozen>& hold) {
     hold.reset();
     DWORD code = 0;
     ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
@@ -360,7 +329,7 @@ TEST_F(UnattendedTest, BadCommandLinesEndWith87AndTouchNothing) {
 
 TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNothing) {
   Case first(std::string("1\r\n1 big.dat\r\n"));
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   ASSERT_NO_FATAL_FAILURE(StartHeldInstall(first, hold));
 
   // From another distribution: one setup at a time on the machine, not per folder.
@@ -419,7 +388,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
   ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS= /LOG=" + log)) << first.process.Error();
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); }))
       << "the first install never began copying: " << first.process.Describe();
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   hold.emplace(first.process.Id());
   ASSERT_TRUE(hold->Holds() && first.process.IsRunning()) << first.process.Describe();
 
@@ -438,7 +407,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
 
 TEST_F(UnattendedTest, AnInteractiveRunDuringAnUnattendedOneIsRefused) {
   Case first(std::string("1\r\n1 big.dat\r\n"));
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   ASSERT_NO_FATAL_FAILURE(StartHeldInstall(first, hold));
 
   Case second;
