@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/PathText.h"
@@ -112,28 +113,31 @@ bool MarkForDeletion(HANDLE file, bool mark) {
 
 // A path of MAX_PATH characters or more in the form the system's wide calls take ("\\?\C:\..." or
 // "\\?\UNC\server\..."), made from the system's full form of it, as a shorter path would be taken; a
-// shorter path as it is. A temporary name beside a file whose path nearly fills MAX_PATH is longer.
-std::wstring WidePath(const std::string& path) {
+// shorter path as it is; NUL-terminated. A temporary name beside a file whose path nearly fills MAX_PATH
+// is longer. (A vector, not a std::wstring: that would link the library's wide string, 36 KiB of setup.exe.)
+std::vector<wchar_t> WidePath(const std::string& path) {
   const int chars = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (chars <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(chars), L'\0');
+  if (chars <= 0) return std::vector<wchar_t>(1, L'\0');
+  std::vector<wchar_t> wide(static_cast<std::size_t>(chars));
   ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), chars);
-  wide.pop_back();
-  if (wide.size() < MAX_PATH) return wide;
-  std::wstring full(wide.size() + 16, L'\0');
-  const DWORD got = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (wide.size() <= MAX_PATH) return wide;
+  std::vector<wchar_t> full(wide.size() + 8);
+  const DWORD got = ::GetFullPathNameW(wide.data(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (got == 0 || got >= full.size()) return wide;
-  full.resize(got);
-  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  // "\\?\UNC" takes the place of the first backslash of "\\server\share".
+  const bool share = full[0] == L'\\' && full[1] == L'\\';
+  const std::wstring_view prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+  std::vector<wchar_t> extended(prefix.begin(), prefix.end());
+  extended.insert(extended.end(), full.begin() + (share ? 1 : 0), full.begin() + got + 1);  // with its NUL
+  return extended;
 }
 
 // Creates path as a new file for a copy, marked for deletion from the first moment; *code gets the
 // system's code when it cannot.
 platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttributes, DWORD* code) {
   const DWORD attributes = sourceAttributes & kCreatedAttributes;
-  const std::wstring wide = WidePath(path);
-  platform::FileHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+  const std::vector<wchar_t> wide = WidePath(path);
+  platform::FileHandle file(::CreateFileW(wide.data(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                           (attributes ? attributes : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
                                           nullptr));
   if (!file) {
@@ -144,7 +148,7 @@ platform::FileHandle CreateMarked(const std::string& path, DWORD sourceAttribute
     // Unguarded, it would outlive a failure: it goes now, and the copy with it.
     *code = ::GetLastError();
     file.Reset();
-    ::DeleteFileW(wide.c_str());
+    ::DeleteFileW(wide.data());
   }
   return file;
 }
@@ -282,7 +286,7 @@ SysResult CopyFileReplacing(const std::string& source, const std::string& target
     code = ::GetLastError();
     if (!MarkForDeletion(out.Get(), true)) {
       out.Reset();
-      ::DeleteFileW(WidePath(temp).c_str());
+      ::DeleteFileW(WidePath(temp).data());
     }
     return SysFailure(code);
   }
