@@ -75,12 +75,11 @@ MarkAttempt TakeAdministratorsMark(platform::PrivateNamespace& space, platform::
   }
   const platform::LocalMemory descriptorMemory(descriptor);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  // Made by the first elevated setup, opened by the next; one that ends between the two tries is made again.
+  // Made by the first elevated setup, opened by the next (whatever code the making gave); one that ends
+  // between the two tries is made again.
   for (int attempt = 0; attempt < 3 && !space; ++attempt) {
     space.Reset(::CreatePrivateNamespaceW(&attributes, boundary.Get(), kNamespacePrefix));
-    if (space) break;
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return MarkAttempt::Refused;
-    space.Reset(::OpenPrivateNamespaceW(boundary.Get(), kNamespacePrefix));
+    if (!space) space.Reset(::OpenPrivateNamespaceW(boundary.Get(), kNamespacePrefix));
     const DWORD error = ::GetLastError();
     if (!space && error != ERROR_PATH_NOT_FOUND && error != ERROR_FILE_NOT_FOUND) return MarkAttempt::Refused;
   }
