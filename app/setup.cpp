@@ -16,6 +16,7 @@
 #include "core/Texts.h"
 #include "platform/Handles.h"
 #include "platform/Registry.h"
+#include "platform/ProcessPolicy.h"
 #include "run/PathGuards.h"
 #include "run/RunLog.h"
 #include "run/RunSession.h"
@@ -114,9 +115,14 @@ class Start : private run::SessionClient {
     // The mark is taken before the log file is opened, so that a second start with the same log file
     // still ends as "another setup is running".
     run::RunSession session(messages_);
-    // Without its log a failure could not be told: a log that cannot be written is a bad command line.
-    if (logFile && !log_.Open(*logFile)) {
-      return session.MarkHeld() ? core::kExitBadCommandLine : core::kExitAlreadyRunning;
+    // Without its log a failure could not be told: a log that cannot be written is a bad command line, and
+    // so is one that turns out, once opened, to be a link or another file too.
+    if (logFile) {
+      std::string problem;
+      if (!log_.Open(*logFile, LogFileRules(manifest, destination), &problem)) {
+        if (!problem.empty()) messages_.Show(text::kCommandLineError + problem);
+        return session.MarkHeld() ? core::kExitBadCommandLine : core::kExitAlreadyRunning;
+      }
     }
     log_.SetHeader(globals::ProgramPath(), globals::CommandLineText());
     log_.SetRun(destination.Ok() ? destination.Value().Path() : destination.Typed(), core::RunModeName(plan_.mode));
@@ -150,13 +156,15 @@ class Start : private run::SessionClient {
       // As in an unattended start, the log file must not overwrite a file of the distribution or of the
       // installation the window starts with; the window goes on without it.
       const run::SetupManifest manifest = run::SetupManifest::Read(sourceDir_);
-      const std::string problem =
-          LogFileProblem(*logFile, manifest, run::MakeDestination(typed_, manifest, plan_.mode));
-      if (!problem.empty()) {
-        messages_.Show(text::LogFileNotWritten(problem));
-      } else if (const utils::SysResult opened = log_.Open(*logFile); !opened) {
-        messages_.Show(text::LogFileCannotBeWritten(core::PrintableText(*logFile), utils::SysErrorText(opened.code)));
+      const core::DestinationCheck destination = run::MakeDestination(typed_, manifest, plan_.mode);
+      std::string refused = LogFileProblem(*logFile, manifest, destination);
+      if (refused.empty()) {
+        if (const utils::SysResult opened = log_.Open(*logFile, LogFileRules(manifest, destination), &refused);
+            !opened && refused.empty()) {
+          messages_.Show(text::LogFileCannotBeWritten(core::PrintableText(*logFile), utils::SysErrorText(opened.code)));
+        }
       }
+      if (!refused.empty()) messages_.Show(text::LogFileNotWritten(refused));
     }
     // The header goes out with the first line: a run's destination and mode, or the field's if a box comes
     // first.
@@ -209,17 +217,22 @@ class Start : private run::SessionClient {
     return session.Run(request, *this);
   }
 
-  // Why the /LOG file must not be written, "" when it may: it would overwrite a file of the distribution,
-  // or one that a run into destination installs or removes (a shortcut among them).
-  std::string LogFileProblem(const std::string& logPath, const run::SetupManifest& manifest,
-                             const core::DestinationCheck& destination) const {
+  // What the /LOG file is held against: the distribution, and what a run into destination installs or
+  // removes (a shortcut among them).
+  run::LogFileRules LogFileRules(const run::SetupManifest& manifest, const core::DestinationCheck& destination) const {
     run::LogFileRules rules;
     rules.sourceDir = sourceDir_;
     rules.program = globals::ProgramPath();
     rules.manifest = &manifest;
     if (destination.Ok()) rules.destination = &destination.Value();
     rules.shortcuts = run::ShortcutFiles(run::ShortcutFoldersFor(plan_.switches.allUsers));
-    return run::LogFileProblem(logPath, rules);
+    return rules;
+  }
+
+  // Why the /LOG file must not be written, "" when it may, by its name (before it is opened).
+  std::string LogFileProblem(const std::string& logPath, const run::SetupManifest& manifest,
+                             const core::DestinationCheck& destination) const {
+    return run::LogFileProblem(logPath, LogFileRules(manifest, destination));
   }
 
   bool CommandLineRun() const { return plan_.kind == core::StartKind::CommandLine; }
@@ -281,6 +294,7 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   app::RestrictDllSearchPath();
+  platform::TurnOnRedirectionGuard();  // before the first file operation: no junction of a user's is followed
   int exitCode = 0;
   {
     // COM lives for the whole process and goes last, after every window.

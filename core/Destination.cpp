@@ -33,6 +33,15 @@ DestinationFault Normalise(const std::string& typed, std::string* normal) {
   if (path.empty()) return DestinationFault::Empty;
   if (HasBadCharacter(path)) return DestinationFault::BadCharacter;
   if (!IsAbsoluteDestination(path)) return DestinationFault::NotFull;
+  if (path.compare(0, 2, "\\\\") == 0) {
+    // The server and the share are names too: "\\srv\..\x" must not pass as a share called "..".
+    const std::size_t server = path.find('\\', 2);
+    const std::size_t share = path.find('\\', server + 1);
+    if (IsDotsOnly(path.substr(2, server - 2)) ||
+        IsDotsOnly(path.substr(server + 1, share == std::string::npos ? std::string::npos : share - server - 1))) {
+      return DestinationFault::DotFolder;
+    }
+  }
   // The root as it stands ("C:\", "\\server\share\"), then the folder names below it.
   const std::size_t root = RootLength(path);
   std::string result = WithTrailingBackslash(path.substr(0, root));

@@ -89,8 +89,8 @@ std::string PathFaultText(const PathCheck& check) {
       return (check.detail.empty() ? std::string("longer than ") + std::to_string(kMaxItemPathLength) + " characters"
                                    : check.detail + " characters") +
              "; the installer reads at most " + std::to_string(kMaxItemPathLength) + " and would cut the rest";
-    case PathFault::ParentFolder: return "\"..\" in the path";
-    case PathFault::CurrentFolder: return "\".\" in the path";
+    case PathFault::ParentFolder:
+    case PathFault::CurrentFolder: return "\"" + check.detail + "\" in the path";
     case PathFault::Colon: return "':' is not allowed in Windows file names (a colon names a drive or a stream)";
     case PathFault::ControlCharacter: return "control character in a name";
     case PathFault::Slash:

@@ -117,4 +117,12 @@ std::string LogFileIsShortcut(const std::string& path) {
   return "the log file " + path + " is a shortcut that setup makes or removes";
 }
 
+std::string LogFileThroughLink(const std::string& path) {
+  return "the log file " + path + " is a link, or a folder on its way is one: it would write elsewhere";
+}
+
+std::string LogFileHasOtherNames(const std::string& path) {
+  return "the log file " + path + " has another name as well (a hard link): it would overwrite another file";
+}
+
 }  // namespace core::text

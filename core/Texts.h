@@ -76,6 +76,10 @@ inline constexpr const char* kChecksumDiffersLine =
 inline constexpr const char* kSetupErrorsWarning = "Warning : during setup was some errors !\rSee log";
 inline constexpr const char* kAnotherSetupRunning =
     "Another Tarnwick setup is running. Wait until it has finished, then try again.";
+// No mark of one setup at a time could be taken: a second setup would not be kept out.
+inline constexpr const char* kSetupMarkUnusable =
+    "Setup cannot make sure that no other Tarnwick setup is running: the mark it holds while it runs "
+    "cannot be made. Nothing was changed.";
 // "Error : " and the system's text, after a task that failed.
 std::string TaskError(const std::string& systemText);
 inline constexpr const char* kNoDesktopFolder =
@@ -111,5 +115,7 @@ std::string LogFileCannotBeWritten(const std::string& path, const std::string& s
 std::string LogFileOverwritesDistribution(const std::string& path);
 std::string LogFileIsInstalled(const std::string& path);
 std::string LogFileIsShortcut(const std::string& path);
+std::string LogFileThroughLink(const std::string& path);
+std::string LogFileHasOtherNames(const std::string& path);
 
 }  // namespace core::text

@@ -79,6 +79,21 @@ struct BStrTraits {  // COM's length-prefixed strings (SysAllocString)
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { ::SysFreeString(h); }
 };
+struct LocalMemoryTraits {  // what the system hands out with LocalAlloc (security descriptors from SDDL)
+  using Type = HLOCAL;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::LocalFree(h); }
+};
+struct BoundaryDescriptorTraits {  // CreateBoundaryDescriptor: memory of the process, not a kernel handle
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::DeleteBoundaryDescriptor(h); }
+};
+struct PrivateNamespaceTraits {  // closed without destroying: other holders keep it
+  using Type = HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::ClosePrivateNamespace(h, 0); }
+};
 
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FileHandle = ScopedHandle<FileHandleTraits>;
@@ -88,6 +103,9 @@ template <typename T>
 using GdiObject = ScopedHandle<GdiObjectTraits<T>>;
 using MemoryDC = ScopedHandle<MemoryDCTraits>;
 using BStr = ScopedHandle<BStrTraits>;
+using LocalMemory = ScopedHandle<LocalMemoryTraits>;
+using BoundaryDescriptor = ScopedHandle<BoundaryDescriptorTraits>;
+using PrivateNamespace = ScopedHandle<PrivateNamespaceTraits>;
 
 // Selects a GDI object into a DC and puts the previous one back.
 class SelectObjectScope {

@@ -7,6 +7,8 @@
 
 #include "core/Destination.h"
 #include "core/SetupCodes.h"
+#include "platform/Handles.h"
+#include "utils/Result.h"
 #include "run/SetupManifest.h"
 
 namespace run {
@@ -26,7 +28,21 @@ struct LogFileRules {
 
 // Why the log file must not be written, or "" when it may: it would overwrite a file of the distribution
 // (setup.exe, setup.ini, setup.sha256 or a file the manifest names) or a file that the run installs or
-// removes. Paths are compared in their full, long form without regard to case.
-std::string LogFileProblem(const std::string& logPath, const LogFileRules& rules);
+// removes. Paths are compared in their full, long form without regard to case; resolved, when given, is
+// the path the system resolved the log to, judged in logPath's place (the message names logPath).
+std::string LogFileProblem(const std::string& logPath, const LogFileRules& rules, const std::string& resolved = "");
+
+// The log file opened for writing, or why not. It is opened relative to its folder's handle, made when
+// missing, and judged before a byte of it changes: refused when it or a folder on its way is a link (it
+// would write elsewhere than it names), when it has another name as well (a hard link: it is another
+// file too), when it is the running setup.exe, setup.ini or setup.sha256 by its identity, or by
+// LogFileProblem on the path the system resolves it to. A refused file is left as it was (one made for
+// it is removed again). An accepted one is emptied.
+struct OpenedLog {
+  platform::FileHandle file;  // valid when accepted
+  utils::SysResult result;    // the system's code when it cannot be opened at all
+  std::string problem;        // why it is refused (then result fails too)
+};
+OpenedLog OpenLogFile(const std::string& logPath, const LogFileRules& rules);
 
 }  // namespace run

@@ -5,13 +5,12 @@
 
 namespace run {
 
-utils::SysResult RunLog::Open(const std::string& path) {
-  // Others may read the log while the run goes on (a deployment tool shows it as it grows).
-  file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  const DWORD code = file_ ? ERROR_SUCCESS : ::GetLastError();
+utils::SysResult RunLog::Open(const std::string& path, const LogFileRules& rules, std::string* problem) {
+  OpenedLog opened = OpenLogFile(path, rules);
+  if (problem) *problem = opened.problem;
+  file_ = std::move(opened.file);
   date_ = LocalTimeText();
-  return file_ ? utils::SysResult{} : utils::SysFailure(code);
+  return opened.result;
 }
 
 // The header's values come from outside (the command line, the program's own path): a line break in

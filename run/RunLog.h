@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Handles.h"
+#include "run/PathGuards.h"
 #include "run/RunSink.h"
 #include "utils/Result.h"
 
@@ -16,8 +17,11 @@ namespace run {
 // end in CR LF. Without an open file every call does nothing, so a client need not ask.
 class RunLog : public LineSink {
  public:
-  // Creates or replaces the file; the result holds the system's code when it cannot be opened.
-  utils::SysResult Open(const std::string& path);
+  // Opens the file as run::OpenLogFile does (never through a link, never a file with another name or one
+  // of the installer's own), made when missing and emptied when accepted. The result holds the system's
+  // code when it cannot be opened; *problem (when given) why it is refused, the file then left as it was.
+  utils::SysResult Open(const std::string& path, const LogFileRules& rules = LogFileRules(),
+                        std::string* problem = nullptr);
   bool IsOpen() const { return file_.Valid(); }
 
   // The header: "Date:" (when the file was opened), "Setup:", "Destination:", "Mode:" and "Command line:"

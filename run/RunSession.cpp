@@ -24,8 +24,11 @@ SessionEnd RunSession::Run(const SessionRequest& request, SessionClient& client)
   }
   const core::Destination& destination = request.destination.Value();
   if (!lock_.Held()) {
-    messages_.Show(core::text::kAnotherSetupRunning);
-    end.exitCode = core::kExitAlreadyRunning;
+    // Only a setup that holds the mark is "another setup running"; without any mark a second one could
+    // not be kept out, so this one stops too, as a failure.
+    const bool other = lock_.State() == LockState::OtherSetup;
+    messages_.Show(other ? core::text::kAnotherSetupRunning : core::text::kSetupMarkUnusable);
+    end.exitCode = other ? core::kExitAlreadyRunning : core::kExitFailure;
     return end;
   }
   if (!client.Confirm(request.mode, destination)) {

@@ -5,7 +5,9 @@
 
 #include "core/SetupCodes.h"
 #include "core/Texts.h"
+#include "core/PathText.h"
 #include "utils/Files.h"
+#include "utils/HeldFolder.h"
 #include "utils/Processes.h"
 #include "utils/Shell.h"
 
@@ -33,23 +35,36 @@ const GroupShortcut kGroupShortcuts[] = {
 
 std::string ErrorMessage(DWORD code) { return text::TaskError(utils::SysErrorText(code)); }
 
+// A shortcut folder the system names (with its trailing backslash), held for the shortcuts made in it.
+utils::SysValue<utils::HeldFolder> HoldShortcutFolder(const std::string& folder) {
+  return utils::HeldFolder::Open(core::RootLength(folder) >= folder.size() ? folder
+                                                                           : core::WithoutTrailingBackslashes(folder));
+}
+
 bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, Messages& messages) {
+  const utils::SysValue<utils::HeldFolder> held = HoldShortcutFolder(desktop);
   const utils::SysResult made =
-      utils::CreateShortcut(destination + kProgramFile, desktop + kDesktopShortcut, destination, "",
-                            text::kDesktopShortcutDescription);
+      held ? utils::SaveShortcutInto(held.value, kDesktopShortcut, destination + kProgramFile, destination, "",
+                                     text::kDesktopShortcutDescription)
+           : utils::SysResult(held);
   if (!made) messages.Show(ErrorMessage(made.code));
   return made.Ok();
 }
 
 bool MakeProgramGroup(const std::string& destination, const std::string& programs, Messages& messages) {
-  const std::string group = programs + kGroupFolder + "\\";
-  // A group folder that cannot be made shows up as the first shortcut's error.
-  static_cast<void>(utils::MakeDirPath(group));
+  // The group folder is made relative to the Start menu's, and the shortcuts go into it by its handle:
+  // a link put in its place is refused, never written through.
+  const utils::SysValue<utils::HeldFolder> menu = HoldShortcutFolder(programs);
+  utils::SysValue<utils::HeldFolder> group =
+      menu ? menu.value.Child(kGroupFolder, true) : utils::SysFailure(menu.code, utils::HeldFolder());
+  // A file where the group goes: what a shortcut saved into it would report.
+  if (group.code == ERROR_DIRECTORY) group.code = ERROR_PATH_NOT_FOUND;
   // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
-  utils::SysResult first;
+  utils::SysResult first = group;
   for (const GroupShortcut& shortcut : kGroupShortcuts) {
-    const utils::SysResult made = utils::CreateShortcut(destination + shortcut.target, group + shortcut.file,
-                                                        destination, "", shortcut.description);
+    if (!group) break;
+    const utils::SysResult made = utils::SaveShortcutInto(group.value, shortcut.file, destination + shortcut.target,
+                                                          destination, "", shortcut.description);
     if (first && !made) first = made;
   }
   if (!first) messages.Show(ErrorMessage(first.code));
@@ -93,6 +108,8 @@ std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders) {
   }
   return files;
 }
+
+std::string ProgramGroupName() { return kGroupFolder; }
 
 std::string ProgramGroupFolder(const ShortcutFolders& folders) {
   return folders.programs.empty() ? std::string() : folders.programs + kGroupFolder;

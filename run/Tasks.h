@@ -26,6 +26,8 @@ ShortcutFolders ShortcutFoldersFor(bool allUsers);
 // without a trailing backslash (empty when the Start menu is not known).
 std::vector<std::string> ShortcutFiles(const ShortcutFolders& folders);
 std::string ProgramGroupFolder(const ShortcutFolders& folders);
+// The group folder's own name inside the Start menu's "Programs".
+std::string ProgramGroupName();
 
 // Carries out the tasks for the installation in destination (ending with a backslash), in this order: the
 // desktop shortcut, the program group, then starting the program. A folder the system does not name, a

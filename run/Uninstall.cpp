@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "core/PathText.h"
 #include "run/DestinationFolders.h"
 #include "utils/Files.h"
+#include "utils/HeldFolder.h"
 #include "utils/Shell.h"
 
 namespace run {
@@ -111,24 +113,69 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     return false;
   }
 
+  // The shortcut folders, held: each shortcut is read and removed by its folder's handle, and the group
+  // folder removed relative to the Start menu's.
+  const auto hold = [](const std::string& folder) {
+    return utils::HeldFolder::Open(core::RootLength(folder) >= folder.size() ? folder
+                                                                             : core::WithoutTrailingBackslashes(folder));
+  };
+  const utils::SysValue<utils::HeldFolder> desktop = folders.desktop.empty()
+                                                         ? utils::SysFailure(ERROR_PATH_NOT_FOUND, utils::HeldFolder())
+                                                         : hold(folders.desktop);
+  const utils::SysValue<utils::HeldFolder> menu = folders.programs.empty()
+                                                      ? utils::SysFailure(ERROR_PATH_NOT_FOUND, utils::HeldFolder())
+                                                      : hold(folders.programs);
+  std::optional<utils::SysValue<utils::HeldFolder>> group;
+  const std::string groupFolder = ProgramGroupFolder(folders);
   for (const std::string& file : ShortcutFiles(folders)) {
     sink.LetMessagesThrough();
     sink.ItemStarts(Action::RemoveShortcut, file);
-    if (!utils::FileExists(file)) {
-      outcome(Removal::Absent);
+    const std::string name = file.substr(file.rfind('\\') + 1);
+    const bool inGroup = !groupFolder.empty() && file.compare(0, groupFolder.size() + 1, groupFolder + "\\") == 0;
+    if (inGroup && !group) {
+      group = menu ? menu.value.Child(ProgramGroupName(), false) : utils::SysFailure(menu.code, utils::HeldFolder());
+    }
+    const utils::SysValue<utils::HeldFolder>& in = inGroup ? *group : desktop;
+    if (!in) {
+      in.code == kLinkOnTheWay ? keptBehindLink() : outcome(Removal::Absent);
       continue;
     }
-    const utils::SysValue<std::string> target = utils::ReadShortcutTarget(file);
+    DWORD code = ERROR_SUCCESS;
+    const platform::FileHandle shortcut = in.value.OpenFile(name, GENERIC_READ | DELETE, FILE_SHARE_READ, &code);
+    if (!shortcut) {
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        outcome(Removal::Absent);
+      } else if (code == kLinkOnTheWay) {
+        keptBehindLink();
+      } else {
+        outcome(Removal::Kept);  // one it cannot read is not known to be ours
+      }
+      continue;
+    }
+    const utils::SysValue<std::string> target = utils::ShortcutTargetOf(shortcut.Get());
     if (!target || !LiesInside(target.value, destination)) {
       outcome(Removal::Kept);  // the user's own, or another program's, under the same name
     } else {
-      outcome(utils::RemoveNamedFile(file).value);
+      outcome(utils::DeleteByHandle(shortcut.Get()) ? Removal::Removed : Removal::Failed);
     }
   }
-  const std::string group = ProgramGroupFolder(folders);
-  if (!group.empty()) {
-    sink.ItemStarts(Action::RemoveFolder, group);
-    outcome(utils::RemoveEmptyFolder(group).value);
+  if (!groupFolder.empty()) {
+    sink.ItemStarts(Action::RemoveFolder, groupFolder);
+    group.reset();  // let go of it: held, it could not be removed
+    if (!menu) {
+      outcome(Removal::Absent);
+    } else {
+      const utils::SysResult removed = menu.value.RemoveEmptyChild(ProgramGroupName());
+      if (removed.code == kLinkOnTheWay) {
+        keptBehindLink();
+      } else if (removed.code == ERROR_DIR_NOT_EMPTY) {
+        outcome(Removal::Kept);
+      } else if (removed.code == ERROR_FILE_NOT_FOUND || removed.code == ERROR_PATH_NOT_FOUND) {
+        outcome(Removal::Absent);
+      } else {
+        outcome(removed ? Removal::Removed : Removal::Failed);
+      }
+    }
   }
 
   DestinationFolders checked(destination_);

@@ -18,6 +18,16 @@ namespace {
 // Between a control that grew and one it pushed along, in design pixels.
 constexpr int kCaptionSpacing = 8;
 
+// Whether a person could click the control now: it and every window it stands in are enabled (a modal
+// box disables its owner, not the owner's controls).
+bool Clickable(HWND control) {
+  for (HWND window = control; window; window = ::GetParent(window)) {
+    if (!::IsWindowEnabled(window)) return false;
+    if (!(::GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return true;
+}
+
 }  // namespace
 
 ATOM Container::RegisterClassOnce() {
@@ -82,7 +92,14 @@ LRESULT Container::Reflect(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
   switch (msg) {
     case WM_COMMAND:
       if (lParam) {
-        if (Window* child = FromHandle(reinterpret_cast<HWND>(lParam))) *handled = child->OnCommand(HIWORD(wParam));
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        // A click that nobody could make still arrives when it is posted: Wine's button runs a BM_CLICK
+        // posted to it while disabled, and any program may post the notification itself. It does nothing.
+        if (HIWORD(wParam) == BN_CLICKED && !Clickable(control)) {
+          *handled = true;
+          return 0;
+        }
+        if (Window* child = FromHandle(control)) *handled = child->OnCommand(HIWORD(wParam));
       }
       return 0;
     case WM_CTLCOLOREDIT:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/Hex.h"
@@ -14,6 +15,10 @@
 #include "core/Sha256.h"
 #include "platform/Handles.h"
 #include "utils/HeldFolder.h"
+
+// RtlGenRandom: advapi32's export of the system's secure random source, which setup.exe imports already
+// (BCryptGenRandom would add bcrypt.dll). <ntsecapi.h> declares it only under a name of its own.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
 
 namespace utils {
 
@@ -192,16 +197,14 @@ void SetReadOnlyLast(HANDLE target, DWORD sourceAttributes) {
   ::SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic);
 }
 
-// Temporary names in the style of GetTempFileName ("tws" and up to four hex digits), without creating a
-// file to reserve the name: the creation itself refuses a name that is taken.
-unsigned g_tempCounter = 0;
-
-std::string TempName() {
-  if (g_tempCounter == 0) g_tempCounter = ::GetTickCount() ^ (::GetCurrentProcessId() << 8);
-  return "tws" + core::HexNumber(++g_tempCounter & 0xFFFFu) + ".tmp";
-}
-
 }  // namespace
+
+SysValue<std::string> TempFileName() {
+  // 64 bits from the system's secure source: a name nobody can foresee, among more than anyone can take.
+  ULONGLONG random = 0;
+  if (!SystemFunction036(&random, sizeof random)) return SysFailure(ERROR_GEN_FAILURE, std::string());
+  return SysSuccess("tws" + core::HexNumber(random, 16) + ".tmp");
+}
 
 SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
                        const CopyPump& pump, const std::string* expectedSha256) {
@@ -250,7 +253,9 @@ SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, cons
   }
   std::string temp;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-    temp = TempName();
+    const SysValue<std::string> fresh = TempFileName();
+    if (!fresh) return fresh;
+    temp = fresh.value;
     out = CreateMarked(folder, temp, info.fileAttributes, &code);
     if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
   }
@@ -430,6 +435,8 @@ Comparison CompareContents(HANDLE first, HANDLE second) {
     if (gotA < kChunk) return Comparison::Same;
   }
 }
+
+SysResult DeleteByHandle(HANDLE file) { return MarkForDeletion(file, true) ? SysResult{} : SysFailure(::GetLastError()); }
 
 bool SameContents(const std::string& first, const std::string& second) {
   const platform::FileHandle a = OpenForComparing(first);

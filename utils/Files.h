@@ -49,6 +49,11 @@ SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, cons
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256 = nullptr);
 
+// A name for the temporary file of a replacing copy: "tws", 16 hex digits from the system's secure random
+// source, ".tmp". Nobody can foresee it or take every such name in a folder. Fails (value empty) only when
+// the system gives no random bytes.
+SysValue<std::string> TempFileName();
+
 // What became of a file or folder that was to go.
 enum class Removal {
   Removed,   // it was there and is gone
@@ -93,6 +98,10 @@ std::string FoldedPath(std::string path);
 // True when both files exist and hold the same bytes; false when they differ or either cannot be read.
 // Neither file is followed when it is a link.
 bool SameContents(const std::string& first, const std::string& second);
+
+// Removes the open file (the handle needs DELETE): gone when its last handle closes. The system's code when
+// it cannot be (a read-only file, say).
+SysResult DeleteByHandle(HANDLE file);
 
 // How two open files compare, read from where each handle stands.
 enum class Comparison { Same, Different, Unreadable };

@@ -47,7 +47,7 @@ DWORD CodeOf(NTSTATUS status) {
 // One name opened relative to a folder's handle: the system resolves it against the folder that handle
 // holds, wherever that folder is by now, and never walks a path from the root again.
 NTSTATUS OpenRelative(HANDLE folder, const std::string& name, ACCESS_MASK access, ULONG attributes, ULONG share,
-                      ULONG disposition, ULONG options, HANDLE* opened) {
+                      ULONG disposition, ULONG options, HANDLE* opened, ULONG_PTR* information = nullptr) {
   std::wstring wide = Wide(name);
   UNICODE_STRING text;
   text.Buffer = wide.empty() ? nullptr : &wide[0];
@@ -60,6 +60,7 @@ NTSTATUS OpenRelative(HANDLE folder, const std::string& name, ACCESS_MASK access
   const NTSTATUS status = ::NtCreateFile(opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share,
                                          disposition, options | kSynchronous, nullptr, 0);
   if (!NT_SUCCESS(status)) *opened = nullptr;
+  if (information) *information = io.Information;
   return status;
 }
 
@@ -114,7 +115,11 @@ SysValue<HeldFolder> HeldFolder::Open(const std::string& path) {
   folder.handle_.Reset(::CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.handle_) return SysFailure(::GetLastError(), HeldFolder());
+  if (!folder.handle_) {
+    // A folder that is not there is a path not found, as a file in it would report.
+    const DWORD code = ::GetLastError();
+    return SysFailure(code == ERROR_FILE_NOT_FOUND ? static_cast<DWORD>(ERROR_PATH_NOT_FOUND) : code, HeldFolder());
+  }
   folder.path_ = FinalPathOf(folder.handle_.Get());
   if (folder.path_.empty()) return SysFailure(::GetLastError(), HeldFolder());
   folder.identity_ = IdentityOf(folder.handle_.Get());
@@ -167,6 +172,27 @@ platform::FileHandle HeldFolder::OpenFile(const std::string& name, DWORD access,
     return platform::FileHandle();
   }
   platform::FileHandle file(opened);
+  if (IsReparsePoint(opened) || !LiesRightBelow(opened, path_, name)) {
+    *code = kLinkOnTheWay;
+    return platform::FileHandle();
+  }
+  *code = ERROR_SUCCESS;
+  return file;
+}
+
+platform::FileHandle HeldFolder::OpenOrCreateFile(const std::string& name, DWORD access, DWORD share, DWORD* code,
+                                                  bool* created) const {
+  HANDLE opened = nullptr;
+  ULONG_PTR information = 0;
+  const NTSTATUS status = OpenRelative(handle_.Get(), name, access, FILE_ATTRIBUTE_NORMAL, share, kOpenIf,
+                                       kNonDirectory | kOpenLink, &opened, &information);
+  *created = false;
+  if (!NT_SUCCESS(status)) {
+    *code = CodeOf(status);
+    return platform::FileHandle();
+  }
+  platform::FileHandle file(opened);
+  *created = information == 2;  // FILE_CREATED
   if (IsReparsePoint(opened) || !LiesRightBelow(opened, path_, name)) {
     *code = kLinkOnTheWay;
     return platform::FileHandle();

@@ -56,6 +56,9 @@ class HeldFolder {
   // an existing file opened with access and share, refused (kLinkOnTheWay) when the handle resolves to
   // anything but this folder's file of that name (a link to a file elsewhere);
   platform::FileHandle OpenFile(const std::string& name, DWORD access, DWORD share, DWORD* code) const;
+  // a file opened, or made when missing (*created says which), as OpenFile refuses a link;
+  platform::FileHandle OpenOrCreateFile(const std::string& name, DWORD access, DWORD share, DWORD* code,
+                                        bool* created) const;
   // the attributes of whatever stands at name, not followed when it is a link; INVALID_FILE_ATTRIBUTES
   // with *code when nothing does (or it cannot be asked).
   DWORD AttributesOf(const std::string& name, DWORD* code) const;

@@ -12,6 +12,8 @@
 #include "core/PathText.h"
 #include "platform/Handles.h"
 #include "platform/Registry.h"
+#include "utils/Files.h"
+#include "utils/HeldFolder.h"
 #include "utils/Processes.h"
 
 namespace utils {
@@ -66,16 +68,18 @@ std::string GetCommonProgramsDir() {
 
 namespace {
 
-// The shell's link object with its file interface; throws ShellLinkError when either is unavailable.
-void MakeLink(platform::ComPtr<IShellLinkA>& link, platform::ComPtr<IPersistFile>& file) {
+// The shell's link object with its stream interface; throws ShellLinkError when either is unavailable. The
+// link is kept as bytes through the stream and written or read by the installer's own handles, so that no
+// path is opened between a check of the folder and the write.
+void MakeLink(platform::ComPtr<IShellLinkA>& link, platform::ComPtr<IPersistStream>& stream) {
   HRESULT result = ::CoCreateInstance(__uuidof(ShellLink), nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                       __uuidof(IShellLinkA), link.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
-  result = link->QueryInterface(__uuidof(IPersistFile), file.ReceiveVoid());
+  result = link->QueryInterface(__uuidof(IPersistStream), stream.ReceiveVoid());
   if (FAILED(result)) ThrowUnavailable(result);
 }
 
-// IPersistFile takes UTF-16; our paths are in the ANSI code page. Empty when the text cannot be converted.
+// The shell's calls take UTF-16; our paths are in the ANSI code page. Empty when the text cannot be converted.
 std::vector<wchar_t> WidePath(const std::string& path) {
   const int wideLength = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
   if (wideLength <= 0) return {};
@@ -84,13 +88,41 @@ std::vector<wchar_t> WidePath(const std::string& path) {
   return wide;
 }
 
+// Writes bytes to a new file of name in folder, replacing one there only once they are all written (a
+// temporary name beside it first, marked for deletion until it is complete).
+SysResult WriteFileInto(const HeldFolder& folder, const std::string& name, const void* bytes, DWORD size) {
+  const SysValue<std::string> temp = TempFileName();
+  if (!temp) return temp;
+  DWORD code = ERROR_SUCCESS;
+  const platform::FileHandle file = folder.CreateNewFile(temp.value, GENERIC_WRITE | DELETE, FILE_ATTRIBUTE_NORMAL, &code);
+  if (!file) return SysFailure(code);
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  if (!::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose)) {
+    return SysFailure(::GetLastError());
+  }
+  DWORD written = 0;
+  if (!::WriteFile(file.Get(), bytes, size, &written, nullptr)) return SysFailure(::GetLastError());
+  if (written != size) return SysFailure(ERROR_DISK_FULL);
+  dispose.DeleteFile = FALSE;
+  if (!::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose)) {
+    return SysFailure(::GetLastError());
+  }
+  const SysResult moved = folder.MoveInto(file.Get(), name, true);
+  if (!moved) {
+    dispose.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(file.Get(), FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  return moved;
+}
+
 }  // namespace
 
-SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
-                         const std::string& arguments, const std::string& description) {
+SysResult SaveShortcutInto(const HeldFolder& folder, const std::string& name, const std::string& target,
+                           const std::string& workingDir, const std::string& arguments, const std::string& description) {
   platform::ComPtr<IShellLinkA> link;
-  platform::ComPtr<IPersistFile> file;
-  MakeLink(link, file);
+  platform::ComPtr<IPersistStream> persist;
+  MakeLink(link, persist);
 
   HRESULT result = S_OK;
   // A property the link refused (a path too long for it) would make a shortcut that opens the wrong thing
@@ -101,23 +133,60 @@ SysResult CreateShortcut(const std::string& target, const std::string& shortcutF
       FAILED(result = link->SetArguments(arguments.c_str()))) {
     return SysFailure(ErrorCodeOf(result));
   }
-
-  std::vector<wchar_t> widePath = WidePath(shortcutFile);
-  if (widePath.empty()) return SysFailure(::GetLastError());
-  // Not remembered: the object is thrown away right after, and must not keep the file as its own.
-  result = file->Save(widePath.data(), FALSE);
-  if (FAILED(result)) return SysFailure(ErrorCodeOf(result));
-  return {};
+  platform::ComPtr<IStream> stream;
+  if (FAILED(result = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive()))) return SysFailure(ErrorCodeOf(result));
+  if (FAILED(result = persist->Save(stream.Get(), TRUE))) return SysFailure(ErrorCodeOf(result));
+  HGLOBAL memory = nullptr;
+  if (FAILED(result = ::GetHGlobalFromStream(stream.Get(), &memory))) return SysFailure(ErrorCodeOf(result));
+  STATSTG stat{};
+  if (FAILED(result = stream->Stat(&stat, STATFLAG_NONAME))) return SysFailure(ErrorCodeOf(result));
+  const void* bytes = ::GlobalLock(memory);
+  if (!bytes) return SysFailure(::GetLastError());
+  const SysResult written = WriteFileInto(folder, name, bytes, static_cast<DWORD>(stat.cbSize.QuadPart));
+  ::GlobalUnlock(memory);
+  return written;
 }
 
-SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
+SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
+                         const std::string& arguments, const std::string& description) {
+  const std::string folder = core::DirectoryPart(shortcutFile);
+  const SysValue<HeldFolder> held = HeldFolder::Open(core::RootLength(folder) >= folder.size()
+                                                         ? folder
+                                                         : core::WithoutTrailingBackslashes(folder));
+  if (!held) {
+    // The link object is asked for first all the same: without one no shortcut can be made anywhere.
+    platform::ComPtr<IShellLinkA> link;
+    platform::ComPtr<IPersistStream> persist;
+    MakeLink(link, persist);
+    return held;
+  }
+  return SaveShortcutInto(held.value, shortcutFile.substr(folder.size()), target, workingDir, arguments, description);
+}
+
+SysValue<std::string> ShortcutTargetOf(HANDLE file) {
   platform::ComPtr<IShellLinkA> link;
-  platform::ComPtr<IPersistFile> file;
-  MakeLink(link, file);
-  const std::vector<wchar_t> widePath = WidePath(shortcutFile);
-  if (widePath.empty()) return SysFailure(::GetLastError(), std::string());
-  HRESULT result = file->Load(widePath.data(), STGM_READ);
+  platform::ComPtr<IPersistStream> persist;
+  MakeLink(link, persist);
+  LARGE_INTEGER size{};
+  // A shortcut is a few KiB; one much larger is none of ours.
+  if (!::GetFileSizeEx(file, &size)) return SysFailure(::GetLastError(), std::string());
+  if (size.QuadPart > 1 << 20) return SysFailure(ERROR_BAD_FORMAT, std::string());
+  std::vector<char> bytes(static_cast<std::size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty() && (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+                         got != bytes.size())) {
+    return SysFailure(::GetLastError() ? ::GetLastError() : ERROR_READ_FAULT, std::string());
+  }
+  platform::ComPtr<IStream> stream;
+  HRESULT result = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Receive());
   if (FAILED(result)) return SysFailure(ErrorCodeOf(result), std::string());
+  ULONG put = 0;
+  if (!bytes.empty() && FAILED(result = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &put))) {
+    return SysFailure(ErrorCodeOf(result), std::string());
+  }
+  const LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  if (FAILED(result = persist->Load(stream.Get()))) return SysFailure(ErrorCodeOf(result), std::string());
   // The raw path as saved: no search for a moved target, no expansion of environment strings.
   char path[MAX_PATH * 4] = {};
   result = link->GetPath(path, static_cast<int>(sizeof(path)), nullptr, SLGP_RAWPATH);
@@ -126,6 +195,18 @@ SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
     return SysFailure(FAILED(result) ? ErrorCodeOf(result) : static_cast<DWORD>(ERROR_PATH_NOT_FOUND), std::string());
   }
   return SysSuccess(std::string(path));
+}
+
+SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile) {
+  const platform::FileHandle file(::CreateFileA(shortcutFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+  if (!file) {
+    platform::ComPtr<IShellLinkA> link;
+    platform::ComPtr<IPersistStream> persist;
+    MakeLink(link, persist);
+    return SysFailure(::GetLastError(), std::string());
+  }
+  return ShortcutTargetOf(file.Get());
 }
 
 bool ShellDesktopRunning() { return ::GetShellWindow() != nullptr; }

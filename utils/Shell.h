@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "utils/HeldFolder.h"
 #include "utils/Result.h"
 
 namespace utils {
@@ -49,11 +50,19 @@ class ShellLinkError : public std::runtime_error {
 SysResult CreateShortcut(const std::string& target, const std::string& shortcutFile, const std::string& workingDir,
                          const std::string& arguments, const std::string& description);
 
+// The same into the held folder under name: the link is made in memory and written by the folder's handle
+// (to a temporary name first, which takes name only once complete), so that nothing is written through a
+// link put in the folder's place meanwhile.
+SysResult SaveShortcutInto(const HeldFolder& folder, const std::string& name, const std::string& target,
+                           const std::string& workingDir, const std::string& arguments, const std::string& description);
+
 // The path a shortcut file opens, as saved in it (no search for a moved target). Fails, with an empty
 // value, when the file cannot be read as a shortcut (the shell's code, as for CreateShortcut) or names no
 // path (ERROR_PATH_NOT_FOUND). Needs COM on the calling thread; throws ShellLinkError when the link object
 // is unavailable.
 SysValue<std::string> ReadShortcutTarget(const std::string& shortcutFile);
+// The same for an open shortcut file, read from its start.
+SysValue<std::string> ShortcutTargetOf(HANDLE file);
 
 // Whether a shell (Explorer, as a rule) runs this session's desktop.
 bool ShellDesktopRunning();

@@ -57,6 +57,10 @@ TEST(Checksums, MalformedLineIsReportedWithItsNumber) {
       {"absolute", kA + "  /etc/passwd", "starts with a separator"},
       {"parent", kA + "  doc/../../x.txt", "\"..\""},
       {"current folder", kA + "  ./a.txt", "\".\""},
+      // The system drops trailing dots and blanks: these are ".." too (found by the fuzz target).
+      {"three dots", kA + "  doc/.../x.txt", "\"...\""},
+      {"dots and a blank", kA + "  doc/.. /x.txt", "\".. \""},
+      {"a dot and a blank", kA + "  . /a.txt", "\". \""},
       {"empty name", kA + "  doc//a.txt", "empty name"},
       {"drive", kA + "  C:a.txt", "colon"},
       {"control character", kA + "  a\tb.txt", "control character"},

@@ -77,6 +77,11 @@ TEST(Destination, RefusedTextsSayWhy) {
       {"C:\\x\\...", DestinationFault::DotFolder},
       {"C:\\x\\.. \\y", DestinationFault::DotFolder},
       {"C:/x/../y", DestinationFault::DotFolder},
+      // The server and the share are names too (found by the fuzz target).
+      {"\\\\srv\\..\\x", DestinationFault::DotFolder},
+      {"\\\\srv\\...", DestinationFault::DotFolder},
+      {"\\\\..\\share\\x", DestinationFault::DotFolder},
+      {"\\\\. \\share", DestinationFault::DotFolder},
       {"C:\\a\"b", DestinationFault::BadCharacter},
       {"C:\\a*", DestinationFault::BadCharacter},
       {"C:\\a?", DestinationFault::BadCharacter},

@@ -368,6 +368,61 @@ TEST_F(RobustRunTest, BlanksAroundTheDestinationAreDropped) {
   EXPECT_EQ(Names(e2e::ListFolder(target.Path())), Names({"a.txt", "doc"}));
 }
 
+// A click posted to a button during a run, where no person could click it (Wine runs a BM_CLICK posted to a
+// disabled button): Browse would open the folder dialog and hold the copy, Install or Update would start a
+// second run inside the first, Exit would close the window in the middle of it. None does anything.
+TEST_F(RobustRunTest, ClicksPostedToTheDisabledButtonsDuringARunDoNothing) {
+  const e2e::Distribution dist(std::string("1\r\n1 big.dat\r\n"));
+  ASSERT_NO_FATAL_FAILURE(MakeLargeFile(dist.Dir() + "big.dat", e2e::kLongCopySize));
+  const Outcome clean{Log({"copying file big.dat .. Ok"}), "", true};
+  for (const char* caption : {"...", "&Install", "&Update", "&Exit"}) {
+    SCOPED_TRACE(caption);
+    e2e::TempDir dest;
+    const core::ScopeExit stop([this] { setup.Terminate(); });
+    ASSERT_NO_FATAL_FAILURE(Start(dist));
+    const HWND button = Button(caption);
+    ASSERT_NE(button, nullptr) << e2e::DescribeWindows(setup.Id());
+    ASSERT_TRUE(e2e::SetText(destination, dest.Path()));
+    ASSERT_TRUE(e2e::PostClick(Button("&Install")));
+    // Caught the moment the copy shows, far from done, and held while the click is posted: it reaches the
+    // window while the run still goes on.
+    const auto copying = [&] { return !e2e::ListFolder(dest.Path()).empty(); };
+    for (const ULONGLONG deadline = GetTickCount64() + e2e::kRunMs; !copying() && GetTickCount64() < deadline;) Sleep(1);
+    ASSERT_TRUE(copying()) << "the copy never showed: " << setup.Describe();
+    {
+      const e2e::Frozen hold(setup.Id());
+      ASSERT_TRUE(hold.Holds()) << setup.Describe();
+      ASSERT_TRUE(setup.IsRunning() && !e2e::IsEnabled(button)) << "the run ended before the click: " << setup.Describe();
+      ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
+    }
+    // Nothing but the run's own end comes up: no folder dialog, no box, the window still there.
+    std::vector<std::string> unexpected;
+    HWND done = nullptr;
+    e2e::WaitUntil(
+        [&] {
+          for (HWND window : e2e::TopLevelWindows(setup.Id())) {
+            if (window == main || !IsWindowVisible(window)) continue;
+            if (e2e::Text(window) == e2e::kCompletionCaption) {
+              done = window;
+            } else {
+              unexpected.push_back(e2e::ClassName(window) + " \"" + e2e::Text(window) + "\"");
+            }
+          }
+          return done || !unexpected.empty() || !setup.IsRunning();
+        },
+        2 * e2e::kRunMs);
+    EXPECT_EQ(Names(unexpected), Names({})) << "shown during the run";
+    ASSERT_NE(done, nullptr) << "the run did not end with its completion dialog: " << setup.Describe();
+    CloseCompletion(done);
+    // A second run would have ended first; the first would then come with a completion dialog of its own.
+    EXPECT_FALSE(e2e::WaitUntil([&] { return setup.WaitForWindow(e2e::kCompletionCaption, 0) != nullptr; }, 1500))
+        << "a second completion dialog";
+    EXPECT_EQ(e2e::Text(log), clean.log);
+    EXPECT_TRUE(setup.IsRunning() && IsWindowVisible(main)) << "the window went: " << setup.Describe();
+    EXPECT_EQ(e2e::FileSize(dest.Join("big.dat")), e2e::kLongCopySize);
+  }
+}
+
 TEST_F(RobustRunTest, AClickOnInstallDuringARunStartsNoSecondRun) {
   // Enough files that the run is still going when the click arrives.
   const int kFolders = 4, kPerFolder = 375;

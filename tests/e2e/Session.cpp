@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,23 @@ const char kTailMark[] = "BIG-TAIL";
 constexpr DWORD kMarkSize = 8;
 
 }  // namespace
+
+Frozen::Frozen(DWORD processId) {
+  const platform::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    platform::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+    if (thread && ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
+  }
+}
+
+void Frozen::Release() {
+  for (const platform::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
+  threads_.clear();
+}
 
 void MakeLargeFile(const std::string& path, LONGLONG size) {
   platform::FileHandle file(

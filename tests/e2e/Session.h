@@ -1,5 +1,6 @@
 // What the installer's end-to-end tests share on top of the driver: unattended starts and what they
-// showed, the log file, the shortcut folders, the stand-in program, large files and texts made of lines.
+// showed, the log file, the shortcut folders, the stand-in program, large files, texts made of lines and a run
+// held still.
 //
 // Unlike the driver, these helpers check as they go (GoogleTest's EXPECT/ADD_FAILURE; those returning void
 // may also ASSERT, so call them inside ASSERT_NO_FATAL_FAILURE where the test must stop):
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "tests/support/Driver.h"
 
 namespace e2e {
@@ -136,6 +138,24 @@ void ExpectGroupShortcuts(const std::string& group, const std::string& dest);
 // The desktop shortcut and the program group are where they were asked for and nowhere else; the group
 // holds its three shortcuts and nothing more.
 void ExpectShortcuts(Place desktop, Place group, const std::string& dest);
+
+// ---- Holding a run still -------------------------------------------------------------------------------
+
+// Holds every thread of a process still, so that a run caught in the middle stays there - holding
+// whatever it holds - however fast the machine would finish it; lets go when it goes.
+class Frozen {
+ public:
+  explicit Frozen(DWORD processId);
+  ~Frozen() { Release(); }
+  Frozen(const Frozen&) = delete;
+  Frozen& operator=(const Frozen&) = delete;
+
+  bool Holds() const { return !threads_.empty(); }
+  void Release();
+
+ private:
+  std::vector<platform::KernelHandle> threads_;
+};
 
 // ---- Test material --------------------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 // user, their exit codes and log file, the tasks after a run, refused command lines, a second setup while
 // one is running, the help box, and what the switches change in an interactive start.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "run/SetupLock.h"
 #include "tests/support/Driver.h"
 #include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
@@ -22,6 +22,9 @@ const ::testing::Environment* const kCom = ::testing::AddGlobalTestEnvironment(n
 
 const char kLastRunKey[] = "Software\\Velmor\\Tarnwick";
 const char kAnotherSetup[] = "Another Tarnwick setup is running. Wait until it has finished, then try again.";
+const char kMarkUnusable[] =
+    "Setup cannot make sure that no other Tarnwick setup is running: the mark it holds while it runs cannot be made. "
+    "Nothing was changed.";
 
 // The program, its two help pages (where the group's shortcuts point) and a settings file that Update keeps.
 const char kManifest[] =
@@ -104,36 +107,6 @@ class Case {
   e2e::SetupProcess process;
 };
 
-// Holds every thread of a process still, so that a run caught in the middle stays there - holding
-// whatever it holds - however fast the machine would finish it; lets go when it goes.
-class Frozen {
- public:
-  explicit Frozen(DWORD processId) {
-    const platform::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more;
-         more = ::Thread32Next(snapshot.Get(), &entry)) {
-      if (entry.th32OwnerProcessID != processId) continue;
-      platform::KernelHandle thread(::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-      if (thread && ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
-    }
-  }
-  ~Frozen() { Release(); }
-  Frozen(const Frozen&) = delete;
-  Frozen& operator=(const Frozen&) = delete;
-
-  bool Holds() const { return !threads_.empty(); }
-  void Release() {
-    for (const platform::KernelHandle& thread : threads_) ::ResumeThread(thread.Get());
-    threads_.clear();
-  }
-
- private:
-  std::vector<platform::KernelHandle> threads_;
-};
-
 class UnattendedTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,7 +126,7 @@ class UnattendedTest : public ::testing::Test {
 
   // Starts an unattended install of one large file and holds it in the middle of its copy, the moment
   // the copy shows in the destination: it is then running, and stays so until `hold` lets go.
-  void StartHeldInstall(Case& first, std::optional<Frozen>& hold) {
+  void StartHeldInstall(Case& first, std::optional<e2e::Frozen>& hold) {
     ASSERT_NO_FATAL_FAILURE(e2e::MakeLargeFile(first.dist.Dir() + "big.dat"));
     ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS=")) << first.process.Error();
     // Looked at every millisecond: the copy runs on meanwhile.
@@ -172,7 +145,7 @@ class UnattendedTest : public ::testing::Test {
         << "the first run ended before it could be held: " << first.process.Describe();
   }
 
-  void ExpectHeldInstallEndsClean(Case& first, std::optional<Frozen>& hold) {
+  void ExpectHeldInstallEndsClean(Case& first, std::optional<e2e::Frozen>& hold) {
     hold.reset();
     DWORD code = 0;
     ASSERT_TRUE(first.process.WaitForExit(2 * e2e::kRunMs, &code)) << first.process.Describe();
@@ -356,7 +329,7 @@ TEST_F(UnattendedTest, BadCommandLinesEndWith87AndTouchNothing) {
 
 TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNothing) {
   Case first(std::string("1\r\n1 big.dat\r\n"));
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   ASSERT_NO_FATAL_FAILURE(StartHeldInstall(first, hold));
 
   // From another distribution: one setup at a time on the machine, not per folder.
@@ -372,6 +345,41 @@ TEST_F(UnattendedTest, ASecondUnattendedStartDuringARunEndsWith1618AndTouchesNot
   ExpectHeldInstallEndsClean(first, hold);
 }
 
+// Another program took the name of the mark first, as any user can: a mutex held, or an event, whose name
+// makes the mark's creation fail. An elevated start (this one: Wine gives every process the administrators'
+// token) has a mark of its own where the system can make it, and neither stops it; Wine cannot, and there
+// the name decides, but an event never lets the run go on unmarked.
+TEST_F(UnattendedTest, ANameOfTheMarkTakenByAnotherProgramNeverLetsARunGoOnUnmarked) {
+  const bool isolated = run::AdministratorsMarkAvailable();
+  const char kName[] = "Global\\Velmor.Tarnwick.Setup";
+  const struct {
+    const char* what;
+    HANDLE (*take)(const char*);
+    DWORD code;  // where the users' mark decides
+    const char* line;
+  } squats[] = {
+      {"a held mutex", [](const char* name) { return CreateMutexA(nullptr, TRUE, name); }, 1618, kAnotherSetup},
+      {"an event", [](const char* name) { return CreateEventA(nullptr, TRUE, FALSE, name); }, 1603, kMarkUnusable},
+  };
+  for (const auto& squat : squats) {
+    SCOPED_TRACE(squat.what);
+    const platform::KernelHandle taken(squat.take(kName));
+    ASSERT_TRUE(taken.Valid()) << GetLastError();
+    Case c;
+    const Seen seen = c.Run("/VERYSILENT /DIR=" + c.dest + " /LOG=" + c.logFile, Shown::Nothing);
+    e2e::ExpectNoQuestions(seen, Shown::Nothing);
+    const std::string d = c.dest + "\\";
+    if (isolated) {
+      EXPECT_EQ(seen.end, "exit code 0") << seen.Describe();
+      c.ExpectTree("defaults");
+      continue;
+    }
+    EXPECT_EQ(seen.end, "exit code " + std::to_string(squat.code)) << seen.Describe();
+    EXPECT_FALSE(e2e::DirExists(c.dest)) << "the run went on: " << c.dest;
+    EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), squat.code), std::vector<std::string>{squat.line});
+  }
+}
+
 TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetupRuns) {
   Case first(std::string("1\r\n1 big.dat\r\n"));
   // A fixed log path, as deployment tools' command lines have; the first start holds the file open.
@@ -380,7 +388,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
   ASSERT_TRUE(first.Start("/VERYSILENT /DIR=" + first.dest + " /TASKS= /LOG=" + log)) << first.process.Error();
   ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::DirExists(first.dest) && !e2e::ListFolder(first.dest).empty(); }))
       << "the first install never began copying: " << first.process.Describe();
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   hold.emplace(first.process.Id());
   ASSERT_TRUE(hold->Holds() && first.process.IsRunning()) << first.process.Describe();
 
@@ -399,7 +407,7 @@ TEST_F(UnattendedTest, ASecondStartWithTheSameLogFileIsStillToldThatAnotherSetup
 
 TEST_F(UnattendedTest, AnInteractiveRunDuringAnUnattendedOneIsRefused) {
   Case first(std::string("1\r\n1 big.dat\r\n"));
-  std::optional<Frozen> hold;
+  std::optional<e2e::Frozen> hold;
   ASSERT_NO_FATAL_FAILURE(StartHeldInstall(first, hold));
 
   Case second;

@@ -1,5 +1,6 @@
 // The setupini program as users run it: arguments, exit status and output on folders the test makes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -364,6 +366,44 @@ TEST(SetupiniCli, NamesOutsideAsciiAreWrittenAndReadInTheManifestsCodePage) {
   EXPECT_EQ(Setupini("check " + cyrillic.Arg() + " --strict --code-page=1251").status, 0);
   EXPECT_EQ(Setupini("check " + cyrillic.Arg()).status, 2) << "read in 1252 the names are others";
   EXPECT_EQ(Setupini("check " + cyrillic.Arg() + " --code-page 437").status, 2) << "an unknown code page";
+}
+
+// A link is never followed (one to a file outside the folder would list that file's bytes as the
+// distribution's), and a pipe, a socket or a device is nothing the installer could copy (a pipe would hang
+// whoever reads it).
+TEST(SetupiniCli, GenerateRefusesLinksAndSpecialFilesAndWritesNothing) {
+  Folder outside;
+  outside.Add("secret.cfg", "another program's settings");
+  outside.AddDir("elsewhere");
+  const struct {
+    const char* name;
+    std::function<bool(const fs::path&)> make;
+    const char* message;  // the output's first line after DIR/
+  } cases[] = {
+      {"link to a file",
+       [&](const fs::path& at) { return symlink((outside.Path() / "secret.cfg").c_str(), at.c_str()) == 0; },
+       "entry: error: link to a file, not followed"},
+      {"link to a folder",
+       [&](const fs::path& at) { return symlink((outside.Path() / "elsewhere").c_str(), at.c_str()) == 0; },
+       "entry: error: link to a folder, not followed"},
+      {"dangling link", [](const fs::path& at) { return symlink("/nonexistent/tarnwick", at.c_str()) == 0; },
+       "entry: error: link to nothing, not followed"},
+      {"pipe", [](const fs::path& at) { return mkfifo(at.c_str(), 0600) == 0; },
+       "entry: error: not a file or a folder (a pipe, a socket or a device)"},
+  };
+  for (const auto& c : cases) {
+    Folder f;
+    f.Add("a.txt", "a");
+    f.Add("setup.ini", "old");
+    ASSERT_TRUE(c.make(f.Path() / "entry")) << c.name;
+    const Result r = Setupini("generate " + f.Arg());
+    EXPECT_EQ(r.status, 2) << "case: " << c.name << "\n" << r.output;
+    const std::string prefix = f.Path().string() + "/" + c.message;
+    EXPECT_EQ(r.output.compare(0, prefix.size(), prefix), 0) << "case: " << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find("setupini: error: nothing written"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadAll(f.Path() / "setup.ini"), "old") << "case: " << c.name;
+    EXPECT_FALSE(fs::exists(f.Path() / "setup.sha256")) << "case: " << c.name;
+  }
 }
 
 TEST(SetupiniCli, UsageErrorsAndHelp) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "tests/support/Driver.h"
 #include "utils/Processes.h"
 
@@ -160,6 +164,47 @@ TEST_F(CopyFileReplacingTest, AReadOnlySourceReplacesAndLeavesNothingBehind) {
   EXPECT_TRUE(Copy("new.dat", "old.dat"));
   EXPECT_EQ(Content("old.dat"), "new content");
   EXPECT_EQ(e2e::ListFolder(dst.Path()), std::vector<std::string>{"old.dat"});
+}
+
+// A replacing copy's temporary name cannot be foreseen or all taken: a user who fills a folder with names
+// of the shape once made from the tick count stops no copy.
+TEST_F(CopyFileReplacingTest, TemporaryNamesAreSecureRandomAndCannotAllBeTaken) {
+  std::set<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    const SysValue<std::string> name = utils::TempFileName();
+    ASSERT_TRUE(name) << SysErrorText(name.code);
+    ASSERT_EQ(name.value.size(), 3u + 16u + 4u) << name.value;
+    EXPECT_EQ(name.value.substr(0, 3), "tws") << name.value;
+    EXPECT_EQ(name.value.substr(19), ".tmp") << name.value;
+    EXPECT_EQ(name.value.find_first_not_of("0123456789ABCDEF", 3), 19u) << name.value;
+    names.insert(name.value);
+  }
+  EXPECT_EQ(names.size(), 1000u) << "a temporary name came twice";
+
+  for (const char* taken : {"tws0.tmp", "twsFFFF.tmp", "tws0000000000000000.tmp"}) {
+    ASSERT_TRUE(e2e::WriteFile(dst.Join(taken), "a user's"));
+  }
+  EXPECT_TRUE(Copy("new.dat", "old.dat"));
+  EXPECT_EQ(Content("old.dat"), "new content");
+  EXPECT_EQ(e2e::ListFolder(dst.Path()).size(), 4u) << "a temporary file was left behind";
+}
+
+// The temporary name beside a file whose path nearly fills MAX_PATH makes a path longer than MAX_PATH.
+TEST_F(CopyFileReplacingTest, ReplacesAFileWhosePathNearlyFillsMaxPath) {
+  std::string folder = dst.Path();
+  while (folder.size() < 240) {
+    folder += "\\" + Repeat('f', std::min<std::size_t>(50, 240 - folder.size() - 1));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+  }
+  for (const std::string& name : {std::string("a"), Repeat('b', 258 - folder.size())}) {
+    const std::string target = folder + "\\" + name;
+    SCOPED_TRACE(std::to_string(target.size()) + " characters");
+    ASSERT_TRUE(e2e::WriteFile(target, "old content"));
+    const SysResult replaced = CopyFileReplacing(src.Join("new.dat"), target, [] {});
+    EXPECT_TRUE(replaced) << SysErrorText(replaced.code);
+    EXPECT_EQ(e2e::ReadFile(target).value_or("<missing>"), "new content");
+  }
+  EXPECT_EQ(e2e::ListFolder(folder).size(), 2u) << "a temporary file was left behind";
 }
 
 TEST(Removal, TellsTheOutcomeAndTheSystemsCodeOfAFailure) {

@@ -1,5 +1,5 @@
 // The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels,
-// button glyphs, room for captions, a control of two windows used through its base.
+// button glyphs, room for captions, a control of two windows used through its base, clicks nobody could make.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -124,6 +124,52 @@ TEST_F(ToolkitTest, DirectoryFieldActsAsOneControlThroughTheWindowBase) {
     EXPECT_EQ((GetWindowLongPtrA(edit, GWL_STYLE) & WS_VISIBLE) != 0, s.visible) << "text box";
     EXPECT_EQ((GetWindowLongPtrA(browse, GWL_STYLE) & WS_VISIBLE) != 0, s.visible) << "browse button";
     EXPECT_EQ(window.Enabled(), s.enabled);
+  }
+}
+
+// A click that no person could make does nothing, however it arrives: Wine's button runs a BM_CLICK posted to
+// it while disabled, any program may post the notification itself, and a modal box disables the form, not
+// its buttons.
+TEST_F(ToolkitTest, AButtonNobodyCouldClickIgnoresPostedClicks) {
+  tk::Panel panel;
+  tk::Panel::CreateArgs panelArgs;
+  panelArgs.parent = &form;
+  panelArgs.bounds = tk::Bounds{0, 0, 300, 100};
+  panel.Create(panelArgs);
+  tk::Button button;
+  tk::Button::CreateArgs args;
+  args.parent = &panel;
+  args.bounds = tk::Bounds{10, 10, 80, 24};
+  args.text = "&Install";
+  button.Create(args);
+  int clicks = 0;
+  button.onClick = [&clicks] { ++clicks; };
+  const HWND hwnd = button.Handle();
+  const auto postClick = [&] { return PostMessageA(hwnd, BM_CLICK, 0, 0) != FALSE; };
+  const auto postNotification = [&] {
+    return PostMessageA(panel.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                        reinterpret_cast<LPARAM>(hwnd)) != FALSE;
+  };
+  const struct {
+    const char* name;
+    tk::Window* disabled;  // nullptr: everything enabled
+    std::function<bool()> post;
+    int clicks;
+  } cases[] = {
+      {"enabled, BM_CLICK", nullptr, postClick, 1},
+      {"enabled, BN_CLICKED", nullptr, postNotification, 1},
+      {"button disabled, BM_CLICK", &button, postClick, 0},
+      {"button disabled, BN_CLICKED", &button, postNotification, 0},
+      {"panel disabled", &panel, postClick, 0},
+      {"form disabled, as under a modal box", &form, postNotification, 0},
+  };
+  for (const auto& c : cases) {
+    clicks = 0;
+    if (c.disabled) c.disabled->SetEnabled(false);
+    ASSERT_TRUE(c.post()) << c.name;
+    tk::Application().ProcessMessages();
+    EXPECT_EQ(clicks, c.clicks) << c.name;
+    if (c.disabled) c.disabled->SetEnabled(true);
   }
 }
 

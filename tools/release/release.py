@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import re
+import stat
 import struct
 import sys
 import time
@@ -92,24 +93,37 @@ def command_zip(args):
         for name in dirs + files:
             path = os.path.join(root, name)
             relative = os.path.relpath(path, args.dir).replace(os.sep, "/")
-            if os.path.islink(path):
-                fail("%s is a link: a release holds files only" % path)
-            entries.append((relative + "/" if os.path.isdir(path) else relative, path))
+            mode = os.lstat(path).st_mode
+            if stat.S_ISLNK(mode):
+                fail("%s is a link: a release holds files and folders only" % path)
+            if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
+                # A pipe would hang the read below.
+                fail("%s is not a file or a folder: a release holds files and folders only" % path)
+            entries.append((relative + "/" if stat.S_ISDIR(mode) else relative, path))
     entries.sort()
     temporary = args.zip + ".part"
-    with zipfile.ZipFile(temporary, "w") as archive:
-        for name, path in entries:
-            info = zipfile.ZipInfo(name, date_time=stamp)
-            info.create_system = 0  # MS-DOS attributes, which Windows reads; no Unix owner or mode
-            if name.endswith("/"):
-                info.external_attr = 0x10  # FILE_ATTRIBUTE_DIRECTORY
-                archive.writestr(info, b"")
-            else:
-                info.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE
-                info.compress_type = zipfile.ZIP_DEFLATED
-                with open(path, "rb") as f:
-                    archive.writestr(info, f.read(), compresslevel=9)
-    os.replace(temporary, args.zip)
+    try:
+        with zipfile.ZipFile(temporary, "w") as archive:
+            for name, path in entries:
+                info = zipfile.ZipInfo(name, date_time=stamp)
+                info.create_system = 0  # MS-DOS attributes, which Windows reads; no Unix owner or mode
+                if name.endswith("/"):
+                    info.external_attr = 0x10  # FILE_ATTRIBUTE_DIRECTORY
+                    archive.writestr(info, b"")
+                else:
+                    info.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE
+                    info.compress_type = zipfile.ZIP_DEFLATED
+                    # Opened without following a link or blocking on a pipe put there since the walk.
+                    fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+                    with os.fdopen(fd, "rb") as f:
+                        if not stat.S_ISREG(os.fstat(f.fileno()).st_mode):
+                            fail("%s is not a file: a release holds files and folders only" % path)
+                        archive.writestr(info, f.read(), compresslevel=9)
+        os.replace(temporary, args.zip)
+    finally:
+        # Whatever stopped the zip, no half of it stays behind.
+        if os.path.exists(temporary):
+            os.remove(temporary)
 
 
 # ---- winget -------------------------------------------------------------------------------------------------

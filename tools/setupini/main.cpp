@@ -57,11 +57,12 @@ DESCRIPTION
     line, a comment header, a "D" line for every folder, then the files, each
     sorted by name, with CR LF line ends. Files matching --keep get kind 0
     (user-editable, kept by Update), all others kind 1 (always replaced).
-    setup.exe, setup.ini and setup.sha256 at the top of DIR are left out. Names
-    are written in the code page the installer reads setup.ini in (see
-    --code-page). Names the installer would refuse (too long, characters
-    Windows refuses, device names) or that the code page cannot hold are
-    reported and nothing is written.
+    setup.exe, setup.ini and setup.sha256 at the top of DIR, in any case, are
+    left out. Names are written in the code page the installer reads setup.ini
+    in (see --code-page). Names the installer would refuse (too long,
+    characters Windows refuses, device names) or that the code page cannot
+    hold, links (never followed) and anything that is not a file or a folder
+    (a pipe, a socket, a device) are reported and nothing is written.
 
     generate also writes setup.sha256 beside the manifest (in DIR, or beside
     FILE with -o FILE; not with -o -): the SHA-256 of every file the manifest
@@ -239,15 +240,21 @@ Listing ListFolder(const fs::path& root) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_symlink() && it->is_directory()) {
-      // Not followed: a link back up the tree would never end.
-      listing.problems.push_back({Shown(it->path()), "link to a folder, not followed"});
+    if (it->is_symlink()) {
+      // Not followed: a link back up the tree would never end, and one to a file outside the folder would
+      // list that file's bytes as the distribution's.
+      listing.problems.push_back({Shown(it->path()), it->is_directory()      ? "link to a folder, not followed"
+                                                     : it->is_regular_file() ? "link to a file, not followed"
+                                                                             : "link to nothing, not followed"});
       continue;
     }
     if (it->is_directory()) {
       listing.entries.push_back({path, 0, true});
     } else if (it->is_regular_file()) {
       listing.entries.push_back({path, it->file_size(), false});
+    } else {
+      // A pipe would hang whoever reads it; none of these can be installed.
+      listing.problems.push_back({Shown(it->path()), "not a file or a folder (a pipe, a socket or a device)"});
     }
   }
   return listing;
