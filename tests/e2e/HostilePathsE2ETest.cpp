@@ -274,6 +274,56 @@ TEST(LogFiles, ALogThatWouldOverwriteTheDistributionOrTheInstallationIsRefused) 
   }
 }
 
+// The log file opened where it says and nowhere else: a link at its name or on its way, or a second name of
+// another file (a hard link), is refused before a byte of it changes, whatever it leads to.
+TEST(LogFiles, ALogThatIsALinkOrAnotherFilesNameIsRefusedAndLeftAsItWas) {
+  enum class Plant { HardLink, FileLink, FolderLink };
+  const struct {
+    const char* what;
+    Plant plant;
+    const char* target;  // "<dist>", "<dest>", "<outside>" folders; what the planted name leads to
+  } cases[] = {
+      {"a hard link to another's file", Plant::HardLink, "<outside>important.cfg"},
+      {"a hard link to the distribution's manifest", Plant::HardLink, "<dist>setup.ini"},
+      {"a hard link to the installation's kept settings", Plant::HardLink, "<dest>tarnwick.cfg"},
+      {"a link to another's file", Plant::FileLink, "<outside>important.cfg"},
+      {"a link to the installation's kept settings", Plant::FileLink, "<dest>tarnwick.cfg"},
+      {"a folder on its way that is a link", Plant::FolderLink, "<outside>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::TempDir temp;
+    e2e::Distribution dist(std::string("2\r\nD doc\r\n1 doc\\a.txt\r\n0 tarnwick.cfg\r\n"));
+    dist.AddFile("doc\\a.txt", "payload a");
+    dist.AddFile("tarnwick.cfg", "defaults");
+    const std::string dest = temp.Join("Tarnwick");
+    const std::string outside = temp.Join("outside");
+    ASSERT_TRUE(e2e::WriteFile(dest + "\\tarnwick.cfg", "the user's settings"));
+    ASSERT_TRUE(e2e::WriteFile(outside + "\\important.cfg", "someone's important settings"));
+    const std::string target = Replaced(Replaced(Replaced(c.target, "<dist>", dist.Dir()), "<dest>", dest + "\\"),
+                                        "<outside>", outside + "\\");
+    const std::string logs = temp.Join("logs");
+    ASSERT_TRUE(e2e::CreateDirectories(logs));
+    std::string log = logs + "\\setup.log";
+    std::optional<e2e::UnixLink> link;
+    switch (c.plant) {
+      case Plant::HardLink: ASSERT_TRUE(e2e::UnixHardLink(target, log)); break;
+      case Plant::FileLink: ASSERT_NO_THROW(link.emplace(target, log)); break;
+      case Plant::FolderLink:
+        ASSERT_NO_THROW(link.emplace(outside, temp.Join("linked")));
+        log = temp.Join("linked\\setup.log");
+        break;
+    }
+    const std::vector<std::string> before =
+        Snapshot(dist.Dir().substr(0, dist.Dir().size() - 1)) + Snapshot(dest) + Snapshot(outside);
+    EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /TASKS= /DIR=" + dest + " /LOG=" + log), kExitBadCommandLine);
+    EXPECT_EQ(Names(Snapshot(dist.Dir().substr(0, dist.Dir().size() - 1)) + Snapshot(dest) + Snapshot(outside)),
+              Names(before))
+        << "written through the log";
+    link.reset();
+  }
+}
+
 TEST(LogFiles, ALineBreakInTheCommandLineCannotWriteALineOfItsOwn) {
   e2e::TempDir temp;
   e2e::Distribution dist(std::string("1\r\n1 a.txt\r\n"));

@@ -604,6 +604,12 @@ bool Exists(const std::string& windowsPath) {
 
 }  // namespace
 
+bool UnixHardLink(const std::string& target, const std::string& link) {
+  const std::string targetUnix = UnixPath(target), linkUnix = UnixPath(link);
+  if (targetUnix.empty() || linkUnix.empty() || !StartUnixProgram("/bin/ln", {targetUnix, linkUnix})) return false;
+  return WaitUntil([&] { return Exists(link); }, 5000);
+}
+
 bool UnixRename(const std::string& from, const std::string& to) {
   const std::string fromUnix = UnixPath(from), toUnix = UnixPath(to);
   if (fromUnix.empty() || toUnix.empty() || !StartUnixProgram("/bin/mv", {"-T", fromUnix, toUnix})) return false;

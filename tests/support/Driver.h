@@ -123,6 +123,10 @@ std::string UnixPath(const std::string& windowsPath);
 // The prefix's folder of drive letters and shares ("<prefix>/dosdevices/", Unix); "" when not under Wine.
 std::string DosDevicesFolder();
 
+// Makes link a second name (a Unix hard link) of the existing file target, both Windows paths; true once
+// link is there.
+bool UnixHardLink(const std::string& target, const std::string& link);
+
 // Renames a file or folder on the Unix side, as a user of the machine could while a Windows program holds
 // it (Wine enforces sharing only between its own programs); true once the new name is there.
 bool UnixRename(const std::string& from, const std::string& to);

@@ -7,6 +7,7 @@
 
 #include "core/SetupCodes.h"
 #include "tests/support/Driver.h"
+#include "utils/HeldFolder.h"
 #include "tests/win/RunTestSupport.h"
 #include "tests/win/ShellTestSupport.h"
 #include "utils/Processes.h"
@@ -107,6 +108,18 @@ TEST_F(TasksTest, EachFailureIsReportedAndTheOtherTasksStillRun) {
   EXPECT_EQ(reports[0].rfind("Error : ", 0), 0u) << reports[0];
   EXPECT_EQ(e2e::ListFolder(folders.programs + "Tarnwick").size(), 3u);
   EXPECT_TRUE(e2e::WaitUntil([&] { return testsupport::ReadStartRecord(Program()).has_value(); }));
+}
+
+// A user who can write to the Start menu puts a link where the group goes, to a folder of another's: the
+// group's shortcuts are refused, never written through it, and the refusal is told once.
+TEST_F(TasksTest, AGroupFolderThatIsALinkIsWrittenNothingThrough) {
+  ASSERT_TRUE(e2e::CreateDirectories(root.Join("victim")));
+  const e2e::UnixLink group(root.Join("victim"), folders.programs + "Tarnwick");
+  EXPECT_FALSE(Run(core::kTaskProgramGroup | core::kTaskDesktopIcon));
+  EXPECT_EQ(e2e::ListFolder(root.Join("victim")), std::vector<std::string>{}) << "a shortcut went through the link";
+  ASSERT_EQ(reports.size(), 1u) << testsupport::Join(reports);
+  EXPECT_EQ(reports[0], "Error : " + SysErrorText(utils::kLinkOnTheWay));
+  EXPECT_TRUE(e2e::FileExists(folders.desktop + "Tarnwick.lnk")) << "the desktop's shortcut is not the group's";
 }
 
 // Under Wine every process holds an elevated token and GetShellWindow names no shell, so the conditions are

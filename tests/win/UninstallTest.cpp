@@ -144,6 +144,21 @@ TEST_F(UninstallTest, AReadOnlyFileGoesAFileInUseStaysAndTheRestGoes) {
   EXPECT_EQ(e2e::ListFolder(Dest()), std::vector<std::string>{"tarnwick.exe"});
 }
 
+// A listed file that cannot even be read (held open by another program without read sharing) is not known
+// to be the user's: it stays as an error, and the run is not clean.
+TEST_F(UninstallTest, AFileThatCannotBeReadStaysAsAnError) {
+  Install();
+  platform::FileHandle held(CreateFileA(Dest("tarnwick.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
+  ASSERT_TRUE(held.Valid());
+  const bool clean = Uninstall();
+  held.Reset();
+
+  EXPECT_FALSE(clean) << Join(sink.log);
+  EXPECT_EQ(Join(sink.log), ExpectedLog({"Ok", "Ok", "Ok", "Error", "Ok", "Ok", "Ok", "Ok", "Kept"}));
+  EXPECT_EQ(e2e::ReadFile(Dest("tarnwick.exe")).value_or("<gone>"), "MZ");
+}
+
 TEST_F(UninstallTest, PathsThatReachOutsideAreRefusedAndNothingOutsideIsTouched) {
   Install();
   // Files beside the destination that a hostile manifest names.
