@@ -200,10 +200,16 @@ void SetReadOnlyLast(HANDLE target, DWORD sourceAttributes) {
 }  // namespace
 
 SysValue<std::string> TempFileName() {
-  // 64 bits from the system's secure source: a name nobody can foresee, among more than anyone can take.
-  ULONGLONG random = 0;
-  if (!SystemFunction036(&random, sizeof random)) return SysFailure(ERROR_GEN_FAILURE, std::string());
-  return SysSuccess("tws" + core::HexNumber(random, 16) + ".tmp");
+  // 64 bits from the system's secure source once per process, then counted on from there: a name nobody
+  // can foresee, among more than anyone can take, without asking the source for every file (under Wine
+  // that costs about as much as a small file's copy).
+  static ULONGLONG next = 0;
+  static bool seeded = false;
+  if (!seeded) {
+    if (!SystemFunction036(&next, sizeof next)) return SysFailure(ERROR_GEN_FAILURE, std::string());
+    seeded = true;
+  }
+  return SysSuccess("tws" + core::HexNumber(next++, 16) + ".tmp");
 }
 
 SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
@@ -246,8 +252,10 @@ SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, cons
   // name only once complete, so that a failed copy keeps the old file. The system's own copy refuses to
   // overwrite a read-only or hidden file; a rename over it would not (Wine's not even read-only), so ask.
   // A link of that name is replaced itself, never followed.
-  const DWORD existing = folder.AttributesOf(name, &code);
-  if (existing == INVALID_FILE_ATTRIBUTES) return SysFailure(code);
+  // Asked by name: what stands there is only looked at (a link swapped in meanwhile is replaced itself by
+  // the rename below, never written through), and one call costs less than opening it.
+  const DWORD existing = ::GetFileAttributesA((folder.Path() + "\\" + name).c_str());
+  if (existing == INVALID_FILE_ATTRIBUTES) return SysFailure(::GetLastError());
   if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
     return SysFailure(ERROR_ACCESS_DENIED);
   }
