@@ -20,12 +20,12 @@ LONG QueryString(HKEY key, const char* name, bool expand, char* data, DWORD* siz
 
 }  // namespace
 
-bool RegistryReader::OpenKeyReadOnly(HKEY root, const std::string& path) {
+bool RegistryReader::OpenKeyReadOnly(HKEY root, const std::string& path, REGSAM view) {
   key_.Reset();
   std::string relative = path;
   while (!relative.empty() && relative.front() == '\\') relative.erase(0, 1);
   HKEY key = nullptr;
-  if (::RegOpenKeyExA(root, relative.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (::RegOpenKeyExA(root, relative.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
   key_.Reset(key);
   return true;
 }

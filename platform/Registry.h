@@ -14,7 +14,10 @@ class RegistryReader {
   // Opens root\path for reading, never creating it. A leading backslash means "from the root of the hive",
   // which is what the path already means here, so it is dropped. Returns false when the key cannot be
   // opened; the reader then holds no key.
-  bool OpenKeyReadOnly(HKEY root, const std::string& path);
+  // view: 0 for the key as this program is shown it; KEY_WOW64_64KEY for the machine's own key also where
+  // 64-bit Windows shows a 32-bit program (this one, as it ships) a copy of it (WoW64's Wow6432Node below
+  // HKEY_LOCAL_MACHINE\Software). Keys that WoW64 shares, and 32-bit Windows, ignore the view.
+  bool OpenKeyReadOnly(HKEY root, const std::string& path, REGSAM view = 0);
 
   // The string value `name` of the open key, as stored: an expandable value (REG_EXPAND_SZ) keeps its
   // %variables%. A missing value, a value that is not a string, or no open key reads as empty text.

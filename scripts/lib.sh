@@ -36,14 +36,28 @@ tw_packages_missing() {
   printf '%s\n' "${missing[@]}"
 }
 
+tw_sudo() {
+  if [[ $(id -u) -ne 0 ]]; then sudo "$@"; else "$@"; fi
+}
+
+# Lets dpkg install packages of another architecture (i386 for 32-bit Wine); the next install updates the
+# package lists, which then include that architecture's.
+tw_ensure_foreign_arch() {
+  local arch=$1
+  [[ $(dpkg --print-architecture) == "$arch" ]] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  tw_say "adding the $arch architecture to dpkg"
+  tw_sudo dpkg --add-architecture "$arch"
+}
+
 tw_ensure_packages() {
   local missing
   missing=$(tw_packages_missing "$@")
   [[ -z $missing ]] && return 0
   tw_say "installing missing packages: ${missing//$'\n'/ }"
-  local sudo=()
-  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  # Waits for another apt or dpkg run (an unattended upgrade, another helper) instead of failing at once.
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+  tw_sudo "${apt[@]}" update -q
   # shellcheck disable=SC2086
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  tw_sudo "${apt[@]}" install -y -q --no-install-recommends $missing
 }

@@ -24,9 +24,12 @@ const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\E
 
 // The string value of the Shell Folders key; empty when the key or the value is missing or not a string.
 // An expandable value comes back expanded.
+// The machine's own key: on 64-bit Windows WoW64 shows this 32-bit program a copy of HKEY_LOCAL_MACHINE's
+// (Wow6432Node), while the folders that all users see are those the machine's 64-bit shell keeps in its own.
+// The user's key is one for both.
 std::string ReadShellFolderValue(HKEY root, const char* name) {
   platform::RegistryReader reader;
-  if (!reader.OpenKeyReadOnly(root, kShellFoldersKey)) return {};
+  if (!reader.OpenKeyReadOnly(root, kShellFoldersKey, KEY_WOW64_64KEY)) return {};
   return reader.ReadExpandedString(name);
 }
 

@@ -24,8 +24,9 @@ std::string GetDesktopDir();
 std::string GetProgramsDir();
 
 // The desktop and the Start-menu "Programs" folder that every user of the machine sees, ending with a
-// backslash: the machine's "Shell Folders" values "Common Desktop" and "Common Programs", else the shell's
-// own answer; empty when neither names a folder.
+// backslash: the machine's "Shell Folders" values "Common Desktop" and "Common Programs" (from the machine's
+// own key, not the copy WoW64 shows a 32-bit program), else the shell's own answer; empty when neither
+// names a folder.
 std::string GetCommonDesktopDir();
 std::string GetCommonProgramsDir();
 

@@ -262,12 +262,17 @@ bool FinishWithNothingChecked(HWND completion) {
 namespace {
 
 // An empty value counts as none: the installer then asks the shell rather than writing to the drive's root.
+// The machine's own key, which its shell shows, also where WoW64 would show a 32-bit program a copy of it.
 std::string ShellFolder(HKEY root, const char* valueName, int csidl) {
   char path[MAX_PATH] = {};
   DWORD size = sizeof path;
-  if (::RegGetValueA(root, testsupport::kShellFoldersKey, valueName, RRF_RT_REG_SZ, nullptr, path, &size) !=
-          ERROR_SUCCESS ||
-      !path[0]) {
+  HKEY opened = nullptr;
+  LONG rc = ::RegOpenKeyExA(root, testsupport::kShellFoldersKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened);
+  if (rc == ERROR_SUCCESS) {
+    const platform::RegKeyHandle key(opened);
+    rc = ::RegGetValueA(key.Get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, path, &size);
+  }
+  if (rc != ERROR_SUCCESS || !path[0]) {
     if (::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) path[0] = '\0';
   }
   return WithBackslash(path);

@@ -107,7 +107,8 @@ bool FinishWithNothingChecked(HWND completion);
 enum class Place { None, User, AllUsers };
 
 // Where a place's shortcuts go, found as the installer finds them: the Shell Folders value (the user's
-// "Desktop" and "Programs", the machine's "Common Desktop" and "Common Programs"), else the shell's answer.
+// "Desktop" and "Programs", the machine's "Common Desktop" and "Common Programs" from the machine's own key,
+// not the copy WoW64 shows a 32-bit program), else the shell's answer.
 struct ShortcutFolders {
   std::string desktop;   // ending with a backslash; empty when neither names a folder
   std::string programs;  // likewise

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Gives the test prefix a small drive Q: that can be filled up: a 2 MiB tmpfs linked as a drive letter.
-#   diskfull.sh mount PREFIX MOUNTPOINT | diskfull.sh unmount PREFIX MOUNTPOINT
+#   diskfull.sh mount|unmount EMULATOR...
+# EMULATOR (scripts/wine) names the prefix the tests run in (`--prefix`: the session's); the tmpfs is
+# mounted beside that prefix, so that the prefixes' passes running at once each have their own drive.
 set -euo pipefail
-action=$1 prefix=$2 mountpoint=$3
+[[ $# -ge 2 ]] || { echo "usage: $0 mount|unmount EMULATOR..." >&2; exit 2; }
+action=$1
+shift
+prefix=$("$@" --prefix)
+[[ -d $prefix/dosdevices ]] || { echo "$0: no Wine prefix at $prefix" >&2; exit 1; }
+mountpoint=$(dirname "$prefix")/diskfull
 case $action in
   mount)
     mkdir -p "$mountpoint"
@@ -14,5 +21,5 @@ case $action in
     rm -f "$prefix/dosdevices/q:"
     if mountpoint -q "$mountpoint"; then umount "$mountpoint"; fi
     ;;
-  *) echo "usage: $0 mount|unmount PREFIX MOUNTPOINT" >&2; exit 2 ;;
+  *) echo "usage: $0 mount|unmount EMULATOR..." >&2; exit 2 ;;
 esac

@@ -582,6 +582,10 @@ namespace {
 
 // Starts a Unix program through Wine (which runs ELF files it is given) and returns at once: Wine does
 // not wait for it, so callers wait for its effect.
+// Wine makes no Windows process for a Unix program, and its CreateProcess then fills PROCESS_INFORMATION
+// with whatever its own stack held (Wine 8). Those "handles" are never closed: in a 32-bit program under
+// WoW64 they were handles of this process, the desktop's among them, and every window after that failed
+// ("Cannot get server thread queue").
 bool StartUnixProgram(const std::string& program, const std::vector<std::string>& args) {
   std::string line = program;
   for (const std::string& arg : args) line += " \"" + arg + "\"";
@@ -589,13 +593,8 @@ bool StartUnixProgram(const std::string& program, const std::vector<std::string>
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   const std::string windowsProgram = "Z:" + program;
-  if (!CreateProcessA(windowsProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info)) {
-    return false;
-  }
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return true;
+  return CreateProcessA(windowsProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info) != FALSE;
 }
 
 bool Exists(const std::string& windowsPath) {

@@ -85,6 +85,23 @@ TEST(ShellFolders, MissingOrEmptyValueFallsBackToTheShellsFolder) {
   }
 }
 
+// On 64-bit Windows WoW64 shows a 32-bit program (the installer as it ships) a copy of the machine's
+// Software key, Shell Folders among it; the all-users desktop and Start menu that people see are those its
+// own (64-bit) shell keeps in the machine's key. On 32-bit Windows both writes below go to the one key.
+TEST(ShellFolders, AllUsersFoldersComeFromTheMachinesOwnKeyNotWoW64sCopy) {
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(::IsWow64Process(::GetCurrentProcess(), &wow64));
+  for (const FolderFunction& function : kFolderFunctions) {
+    if (function.root != HKEY_LOCAL_MACHINE) continue;
+    testsupport::ShellFolderValue machine(function.valueName, HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY);
+    testsupport::ShellFolderValue copy(function.valueName, HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
+    ASSERT_TRUE(copy.Set(REG_SZ, "C:\\Tarnwick Test\\WoW64 copy"));
+    ASSERT_TRUE(machine.Set(REG_SZ, "C:\\Tarnwick Test\\Machine"));
+    EXPECT_EQ(function.get(), "C:\\Tarnwick Test\\Machine\\")
+        << function.valueName << (wow64 ? " read by a program under WoW64" : " (one key: no WoW64 here)");
+  }
+}
+
 // ---- Shortcut files
 
 class Shortcut : public ::testing::Test {

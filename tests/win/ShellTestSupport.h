@@ -35,9 +35,13 @@ inline const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVer
 class ShellFolderValue {
  public:
   // root: the user's (HKEY_CURRENT_USER) or the machine's (HKEY_LOCAL_MACHINE) Shell Folders key.
-  explicit ShellFolderValue(const std::string& name, HKEY root = HKEY_CURRENT_USER) : name_(name), root_(root) {
+  // view: on 64-bit Windows a 32-bit program is shown a copy of HKEY_LOCAL_MACHINE\Software (WoW64's
+  // Wow6432Node); KEY_WOW64_64KEY, the default, is the machine's own key that its shell uses, KEY_WOW64_32KEY
+  // that copy. 32-bit Windows has one key and ignores the view; the user's Software key is one in both.
+  explicit ShellFolderValue(const std::string& name, HKEY root = HKEY_CURRENT_USER, REGSAM view = KEY_WOW64_64KEY)
+      : name_(name), root_(root), view_(view) {
     HKEY opened = nullptr;
-    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_QUERY_VALUE | view_, &opened) != ERROR_SUCCESS) return;
     const platform::RegKeyHandle key(opened);
     DWORD size = 0;
     if (::RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
@@ -63,7 +67,7 @@ class ShellFolderValue {
   }
   bool Delete() {
     HKEY opened = nullptr;
-    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return true;
+    if (::RegOpenKeyExA(root_, kShellFoldersKey, 0, KEY_SET_VALUE | view_, &opened) != ERROR_SUCCESS) return true;
     const platform::RegKeyHandle key(opened);
     const LONG rc = ::RegDeleteValueA(key.Get(), name_.c_str());
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
@@ -72,7 +76,7 @@ class ShellFolderValue {
  private:
   bool Write(DWORD type, const BYTE* data, DWORD size) {
     HKEY opened = nullptr;
-    if (::RegCreateKeyExA(root_, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) !=
+    if (::RegCreateKeyExA(root_, kShellFoldersKey, 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &opened, nullptr) !=
         ERROR_SUCCESS) {
       return false;
     }
@@ -83,6 +87,7 @@ class ShellFolderValue {
 
   std::string name_;
   HKEY root_;
+  REGSAM view_;
   DWORD type_ = REG_SZ;
   std::optional<std::vector<BYTE>> original_;
 };
