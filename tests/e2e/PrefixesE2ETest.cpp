@@ -19,7 +19,7 @@
 
 #include "core/Sha256.h"
 #include "platform/Handles.h"
-#include "tests/e2e/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/e2e/Session.h"
 #include "tests/win/ShellTestSupport.h"
 
