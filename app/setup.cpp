@@ -214,6 +214,8 @@ class Start : private run::SessionClient {
     request.mode = mode;
     request.destination = destination;
     request.folders = run::ShortcutFoldersFor(plan_.switches.allUsers);
+    // A deployment tool reads the exit code alone: what it runs is whole, old or new.
+    request.allOrNothing = CommandLineRun();
     return session.Run(request, *this);
   }
 

@@ -10,6 +10,7 @@ constexpr int kExitFailure = 1603;
 constexpr int kExitBadCommandLine = 87;
 constexpr int kExitAlreadyRunning = 1618;
 constexpr int kExitCancelled = 1602;  // the user answered No
+constexpr int kExitRestartNeeded = 3010;  // whole, once Windows restarts (a file in use waits for it)
 
 // What a run does: the Install and Update buttons (their values are the ones the completion step and the
 // log know them by), and the uninstall of the command line.

@@ -45,6 +45,11 @@ std::string FolderNotCreated(const std::string& folder) { return "The directory 
 
 std::string ProgramShortcutDescription() { return std::string("Tarnwick version ") + TARNWICK_VERSION_TEXT; }
 
+std::string RoomShortLine(unsigned long long needed, unsigned long long free) {
+  return "The setup needs " + std::to_string(needed) + " bytes on this drive, " + std::to_string(free) +
+         " are free: nothing was changed.";
+}
+
 std::string ManifestShortLine(std::int32_t count, int found) {
   return "setup.ini lists " + std::to_string(count) + (count == 1 ? " file" : " files") + ", found " +
          std::to_string(found) + kLineEnd;

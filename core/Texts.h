@@ -62,12 +62,28 @@ inline constexpr const char* kRemoveFolderLine = "Remove sub-dir \"";
 // A folder the run worked in that was moved away or replaced while it went on: its files are not in place.
 inline constexpr const char* kCheckFolderLine = "Check sub-dir \"";
 inline constexpr const char* kLineEnd = " .. ";
+// What a run undoes or finishes of itself, or of one a kill or a crash interrupted: one line per file or
+// folder, then one for the whole.
+inline constexpr const char* kRestoreFileLine = "Restore file ";
+inline constexpr const char* kRemoveTemporaryLine = "Remove temporary file ";
+inline constexpr const char* kUndoInterruptedLine = "Undo interrupted setup in \"";
+inline constexpr const char* kFinishInterruptedLine = "Finish interrupted setup in \"";
+inline constexpr const char* kUndoRunLine = "Undo this setup in \"";
+// A file in use whose new bytes wait beside it, or an old file that cannot go yet: Windows carries it out
+// when it restarts.
+inline constexpr const char* kReplaceAtRestartLine = "Replace at restart ";
+inline constexpr const char* kRemoveAtRestartLine = "Remove at restart ";
 inline constexpr const char* kDone = "Done";
 inline constexpr const char* kNothingRemoved = "Nothing was removed.";
 // "setup.ini lists 2 files, found 0 .. ", to which "Error" is appended.
 std::string ManifestShortLine(std::int32_t count, int found);
 // The line after a file item that setup.sha256 kept from being installed.
 inline constexpr const char* kNotInChecksumsLine = "setup.sha256 does not list this file: it was not installed.";
+// "Check room on C:\\ .. Error", then how much the run needs and how much is free.
+inline constexpr const char* kCheckRoomLine = "Check room on ";
+std::string RoomShortLine(unsigned long long needed, unsigned long long free);
+// The journal a run writes before it changes anything, when it cannot be written.
+inline constexpr const char* kBeginJournalLine = "Write setup journal ";
 inline constexpr const char* kChecksumDiffersLine =
     "The file differs from its checksum in setup.sha256 (damaged or replaced): it was not installed.";
 

@@ -1,8 +1,12 @@
-// The install run: carries out setup.ini against the destination, one logged item at a time.
+// The install run: carries out setup.ini against the destination, one logged item at a time, recording in
+// its journal what it is about to change.
 #include "run/InstallRun.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +18,8 @@
 namespace run {
 
 namespace {
+
+using Kind = core::JournalEntry::Kind;
 
 // The distribution's checksums, when it carries them.
 std::optional<core::ChecksumFile> ReadChecksums(const std::string& sourceDir) {
@@ -32,69 +38,459 @@ std::optional<core::ChecksumFile> ReadChecksums(const std::string& sourceDir) {
   return checksums;
 }
 
+std::string NameOf(const std::string& relative) { return relative.substr(relative.find_last_of('\\') + 1); }
+
+// Another program has the file open and will not share it: the system refuses to take its name away.
+bool InUse(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+
+// What stands at a target name keeps the copy from replacing it: a folder, or a file the system's own
+// copy would refuse to overwrite.
+constexpr DWORD kNotReplaced = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// The file names of one folder, in the case the file system ignores, with their attributes and sizes.
+using Listing = std::map<std::string, utils::FolderEntry>;
+
+Listing ListingOf(const std::vector<utils::FolderEntry>& entries) {
+  Listing listing;
+  for (const utils::FolderEntry& entry : entries) listing.emplace(utils::FoldedPath(entry.name), entry);
+  return listing;
+}
+
+// The sizes of a source folder's files, from one search of it; empty when it cannot be searched.
+Listing SourceListing(const std::string& folder) {
+  std::vector<utils::FolderEntry> entries;
+  WIN32_FIND_DATAA data;
+  const platform::FindHandle find(
+      ::FindFirstFileExA((folder + "*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 2));
+  if (!find.Valid()) return Listing();
+  do {
+    utils::FolderEntry entry;
+    entry.name = data.cFileName;
+    entry.attributes = data.dwFileAttributes;
+    entry.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entries.push_back(std::move(entry));
+  } while (::FindNextFileA(find.Get(), &data));
+  return ListingOf(entries);
+}
+
+// Room on the volume of path (or of the nearest folder above it that exists) for the caller: free bytes
+// and the size of a cluster, or nothing when the system cannot tell.
+struct Room {
+  unsigned long long free = 0;
+  unsigned long long cluster = 4096;
+  std::string volume;
+};
+std::optional<Room> RoomOn(std::string path) {
+  for (;;) {
+    ULARGE_INTEGER available{};
+    if (::GetDiskFreeSpaceExA(path.c_str(), &available, nullptr, nullptr)) {
+      Room room;
+      room.free = available.QuadPart;
+      char volume[MAX_PATH + 1] = {};
+      if (::GetVolumePathNameA(path.c_str(), volume, sizeof volume)) {
+        room.volume = volume;
+        DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+        if (::GetDiskFreeSpaceA(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+            sectorsPerCluster && bytesPerSector) {
+          room.cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
+        }
+      }
+      return room;
+    }
+    const std::string above = core::DirectoryPart(core::WithoutTrailingBackslashes(path));
+    if (above.empty() || above.size() >= path.size()) return std::nullopt;
+    path = above;
+  }
+}
+
 }  // namespace
 
+// A replaced file's old bytes, renamed aside until the run is over.
+struct InstallRun::Aside {
+  std::string folder;    // relative, as DestinationFolders knows it
+  std::string name;      // the aside's name in it
+  std::string relative;  // the file's own relative path, for the log
+};
+
+// What the run is about to do to each file item, in order, and what it needs of the destination's drive.
+struct InstallRun::Plan {
+  enum class Step {
+    Create,   // nothing of the name is there: a new file
+    Replace,  // a file is there: new bytes beside it, then the old ones aside
+    Skip,     // Update keeps a file that is there
+    Refuse,   // what is there cannot be replaced (a folder, a read-only or hidden file), or it is the journal
+    AsItGoes, // its folder cannot be looked into (a link on the way): the item finds out as it runs
+  };
+  struct File {
+    Step step = Step::AsItGoes;
+    std::string aside, temp;
+  };
+  std::vector<File> files;                 // the file items with a path, in order
+  std::vector<core::JournalEntry> intents; // what the journal records before anything is changed
+  bool destinationMissing = false;
+  unsigned long long needed = 0;           // bytes of new files, each rounded up to whole clusters
+};
+
 InstallRun::InstallRun(const std::string& sourceDir, const core::Destination& destination, core::RunMode mode,
-                       const SetupManifest& manifest)
+                       const SetupManifest& manifest, Failures failures)
     : sourceDir_(sourceDir),
       destination_(destination),
       mode_(mode),
       manifest_(manifest),
+      failures_(failures),
       checksums_(ReadChecksums(sourceDir)) {}
 
-bool InstallRun::Execute(RunSink& sink) {
+InstallRun::~InstallRun() = default;
+
+std::unique_ptr<InstallRun::Plan> InstallRun::MakePlan() {
+  auto plan = std::make_unique<Plan>();
+  const bool allOrNothing = failures_ == Failures::AllOrNothing;
+  std::optional<Room> room;
+  if (allOrNothing) room = RoomOn(destination_.Path());
+  const unsigned long long cluster = room ? room->cluster : 4096;
+
+  // Each folder of the manifest asked about once: whether it is there (made by the run, outermost first,
+  // when it is not), and what it holds.
+  std::map<std::string, std::optional<Listing>> listings;  // by folded relative folder; none: not there
+  std::map<std::string, Listing> sources;
+  std::set<std::string> planned;  // folded relative paths of files the run will have made by then
+  const auto folderListing = [&](const std::string& folder) -> std::optional<Listing>* {
+    const std::string key = utils::FoldedPath(folder);
+    // A folder that cannot be looked into (a link on the way) has no listing, and is asked about once.
+    if (const auto found = listings.find(key); found != listings.end()) return found->second ? &found->second : nullptr;
+    std::optional<Listing>& listing = listings[key];
+    switch (folders_->Check(folder)) {
+      case DestinationFolders::State::Ready: {
+        const utils::SysValue<std::vector<utils::FolderEntry>> entries = folders_->Folder(folder)->List();
+        if (entries) listing = ListingOf(entries.value);
+        else return nullptr;
+        break;
+      }
+      case DestinationFolders::State::Link:
+        return nullptr;
+      case DestinationFolders::State::Missing: {
+        // The levels that are missing are made by the run: the journal names each, outermost first.
+        if (folder.empty()) {
+          plan->destinationMissing = true;
+        } else {
+          for (const std::string& level : core::FolderLevels(folder)) {
+            if (folders_->Check(level) == DestinationFolders::State::Ready) continue;
+            core::JournalEntry made;
+            made.kind = Kind::Folder;
+            made.path = level;
+            if (std::find(plan->intents.begin(), plan->intents.end(), made) == plan->intents.end()) {
+              plan->intents.push_back(made);
+            }
+          }
+          if (folders_->Check("") != DestinationFolders::State::Ready) plan->destinationMissing = true;
+        }
+        listing = Listing();  // nothing there yet
+        break;
+      }
+    }
+    return &listing;
+  };
+
+  for (const core::ManifestItem& item : manifest_.Parsed().Items()) {
+    if (!item.path) continue;
+    const std::string folder = item.path->Folder();
+    std::optional<Listing>* listing = folderListing(folder);
+    if (!item.IsFile()) continue;
+    Plan::File file;
+    const std::string relative = item.path->Relative();
+    const std::string key = utils::FoldedPath(relative);
+    if (!listing) {
+      plan->files.push_back(file);
+      continue;
+    }
+    const std::string name = NameOf(relative);
+    const auto there = (*listing)->find(utils::FoldedPath(name));
+    const bool made = planned.count(key) > 0;
+    const bool exists = made || there != (*listing)->end();
+    if (key == utils::FoldedPath(core::kJournalName)) {
+      file.step = Plan::Step::Refuse;
+    } else if (exists && mode_ == core::RunMode::Update && item.kind == core::ItemKind::KeepFile &&
+               (made || !(there->second.attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+      file.step = Plan::Step::Skip;
+    } else if (!made && exists && (there->second.attributes & kNotReplaced)) {
+      file.step = Plan::Step::Refuse;
+    } else {
+      core::JournalEntry intent;
+      intent.path = relative;
+      if (exists) {
+        file.step = Plan::Step::Replace;
+        const utils::SysValue<std::string> aside = utils::TempFileName();
+        const utils::SysValue<std::string> temp = utils::TempFileName();
+        file.aside = aside.value;
+        file.temp = temp.value;
+        intent.kind = Kind::Replaced;
+        intent.aside = file.aside;
+        intent.temp = file.temp;
+      } else {
+        file.step = Plan::Step::Create;
+        intent.kind = Kind::NewFile;
+      }
+      plan->intents.push_back(intent);
+      planned.insert(key);
+      if (allOrNothing) {
+        const std::string sourceFolder = core::DirectoryPart(relative);
+        auto source = sources.find(utils::FoldedPath(sourceFolder));
+        if (source == sources.end()) {
+          source = sources.emplace(utils::FoldedPath(sourceFolder), SourceListing(sourceDir_ + sourceFolder)).first;
+        }
+        const auto sized = source->second.find(utils::FoldedPath(name));
+        const unsigned long long size = sized == source->second.end() ? 0 : sized->second.size;
+        plan->needed += (size + cluster - 1) / cluster * cluster;
+      }
+    }
+    plan->files.push_back(file);
+  }
+  return plan;
+}
+
+utils::SysResult InstallRun::Replace(const utils::HeldFolder& held, const std::string& folder, const std::string& name,
+                                     const std::string& relative, const std::string& source,
+                                     const std::string* expected, const std::string& aside, const std::string& temp,
+                                     RunSink& sink) {
+  const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
+  // The new bytes first, under the temporary name: until they are complete the old file is untouched.
+  utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
+  if (!copied) return copied;
+  utils::CopiedFile& copy = copied.value;
+  DWORD code = ERROR_SUCCESS;
+  platform::FileHandle old =
+      held.OpenFile(name, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &code);
+  if (!old) {
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == utils::kLinkOnTheWay) {
+      // Gone meanwhile, or a link put in its place: the new file takes the name (a link is replaced
+      // itself, never followed, and is not kept: it was not what the run found there).
+      const utils::SysResult moved = held.MoveInto(copy.file.Get(), name, code == utils::kLinkOnTheWay);
+      if (!moved) {
+        static_cast<void>(utils::DiscardCopy(copy));
+        return moved;
+      }
+      utils::FinishCopy(copy);
+      return {};
+    }
+  } else if (const utils::SysResult away = held.MoveInto(old.Get(), aside, false); away) {
+    if (const utils::SysResult in = held.MoveInto(copy.file.Get(), name, false); !in) {
+      static_cast<void>(held.MoveInto(old.Get(), name, false));
+      static_cast<void>(utils::DiscardCopy(copy));
+      return in;
+    }
+    utils::FinishCopy(copy);
+    asides_.push_back(Aside{folder, aside, relative});
+    return {};
+  } else {
+    code = away.code;
+  }
+  old.Reset();
+  // Another program holds the file and will not let its name go. All or nothing, the new bytes stay
+  // beside it and Windows puts them in its place when it restarts (only an administrator may ask that).
+  if (failures_ != Failures::AllOrNothing || !InUse(code)) {
+    static_cast<void>(utils::DiscardCopy(copy));
+    return utils::SysFailure(code);
+  }
+  core::JournalEntry pending;
+  pending.kind = Kind::Pending;
+  pending.path = relative;
+  pending.temp = temp;
+  if (const utils::SysResult recorded = journal_.Record({pending}); !recorded) {
+    static_cast<void>(utils::DiscardCopy(copy));
+    return recorded;
+  }
+  utils::FinishCopy(copy);
+  const std::string from = held.Path() + "\\" + temp;
+  const std::string to = held.Path() + "\\" + name;
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+    code = ::GetLastError();
+    static_cast<void>(utils::DiscardCopy(copy));
+    return utils::SysFailure(code);
+  }
+  copy.file.Reset();
+  restartNeeded_ = true;
+  sink.ItemEnds(Outcome::Ok);
+  sink.ItemStarts(Action::ReplaceAtRestart, relative);
+  return {};
+}
+
+bool InstallRun::Execute(RunSink& sink, const BeforeKeeping& beforeKeeping) {
+  manifest_.ThrowIfUnusable();
+  const bool allOrNothing = failures_ == Failures::AllOrNothing;
   const std::string& destination = destination_.Path();
-  DestinationFolders folders(destination_);
+  folders_ = std::make_unique<DestinationFolders>(destination_);
+  const std::unique_ptr<Plan> plan = MakePlan();
+
+  if (allOrNothing) {
+    // The old bytes of replaced files stay until the end, so the drive must hold every new byte at once.
+    const std::optional<Room> room = RoomOn(destination);
+    if (room && plan->needed > room->free) {
+      sink.ItemStarts(Action::CheckRoom, room->volume.empty() ? destination : room->volume);
+      sink.ItemEnds(Outcome::Error);
+      sink.RoomShort(plan->needed, room->free);
+      sink.RunEnds();
+      return false;
+    }
+  }
+  // The journal goes into the destination before anything else changes in it; a destination the run
+  // makes is made first, and the journal's first entry says so.
+  if (plan->destinationMissing && !plan->intents.empty()) {
+    if (folders_->Ensure("")) {
+      core::JournalEntry made;
+      made.kind = Kind::Folder;
+      plan->intents.insert(plan->intents.begin(), made);
+    }
+  }
+  if (folders_->Check("") == DestinationFolders::State::Ready && !plan->intents.empty()) {
+    utils::SysValue<RunJournal> begun = RunJournal::Begin(*folders_->Folder(""));
+    if (begun) {
+      journal_ = std::move(begun.value);
+      if (!journal_.Record(plan->intents) || !journal_.Flush()) {
+        journal_.Remove();
+      }
+    }
+    if (!journal_.Open() && allOrNothing) {
+      // Without its journal the run could not be undone: it changes nothing.
+      sink.ItemStarts(Action::BeginJournal, destination + core::kJournalName);
+      sink.ItemEnds(Outcome::Error);
+      sink.RunEnds();
+      return false;
+    }
+  }
+
   const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
   bool clean = true;
+  bool stopped = false;  // all or nothing: an item failed, the rest is not done
   const auto outcome = [&](Outcome result, Reason reason = Reason::None) {
-    if (result == Outcome::Error) clean = false;
+    if (result == Outcome::Error) {
+      clean = false;
+      stopped = allOrNothing;
+    }
     sink.ItemEnds(result, reason);
   };
 
+  std::size_t fileIndex = 0;
   ItemActions actions;
   actions.folder = [&](const core::ItemPath& folder) {
+    if (stopped) return;
     sink.ItemStarts(Action::CreateFolder, destination + folder.Text());
-    outcome(folders.Ensure(folder.Folder()) ? Outcome::Ok : Outcome::Error);
+    outcome(folders_->Ensure(folder.Folder()) ? Outcome::Ok : Outcome::Error);
   };
   actions.refused = [&](core::ItemKind kind, const std::string& text) {
+    if (stopped) return;
     sink.ItemStarts(kind == core::ItemKind::Directory ? Action::CreateFolder : Action::Copy,
                     kind == core::ItemKind::Directory ? destination + text : text);
     outcome(Outcome::Error);
   };
-  actions.file = [&](const core::ItemPath& file, core::ItemKind kind) {
+  actions.file = [&](const core::ItemPath& file, core::ItemKind) {
+    const Plan::File& planned = plan->files[fileIndex++];
+    if (stopped) return;
     sink.ItemStarts(Action::Copy, file.Text());
+    if (planned.step == Plan::Step::Skip) return outcome(Outcome::Skip);
+    if (planned.step == Plan::Step::Refuse) return outcome(Outcome::Error);
     // A top-level file's folder is the destination itself, made like any other. A folder that cannot be
     // made fails the copy; a link on the way stops it here.
     const std::string folder = file.Folder();
-    if (folders.Check(folder) != DestinationFolders::State::Ready) {
-      if (!folders.Ensure(folder)) return outcome(Outcome::Error);
+    if (folders_->Check(folder) != DestinationFolders::State::Ready) {
+      if (!folders_->Ensure(folder)) return outcome(Outcome::Error);
     }
-    const utils::HeldFolder& held = *folders.Folder(folder);
-    const std::string name = file.Relative().substr(file.Relative().find_last_of('\\') + 1);
-    if (mode_ == core::RunMode::Update && kind == core::ItemKind::KeepFile) {
-      DWORD code = ERROR_SUCCESS;
-      const DWORD existing = held.AttributesOf(name, &code);
-      if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) return outcome(Outcome::Skip);
-    }
+    const utils::HeldFolder& held = *folders_->Folder(folder);
+    const std::string relative = file.Relative();
+    const std::string name = NameOf(relative);
     // With checksums, only a listed file is copied, and its bytes must match.
-    const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(file.Relative()) : nullptr;
+    const core::ChecksumEntry* listed = checksums_ ? checksums_->Find(relative) : nullptr;
     if (checksums_ && !listed) return outcome(Outcome::Error, Reason::NotInChecksums);
     const std::string* expected = listed ? &listed->digest : nullptr;
-    const utils::SysResult copied = utils::CopyFileInto(sourceDir_ + file.Relative(), held, name, pump, expected);
+    const std::string source = sourceDir_ + relative;
+    utils::SysResult copied;
+    if (planned.step == Plan::Step::Replace) {
+      copied = Replace(held, folder, name, relative, source, expected, planned.aside, planned.temp, sink);
+    } else {
+      utils::SysValue<utils::CopiedFile> made = utils::CopyToNewFile(source, held, name, pump, expected);
+      if (made) {
+        utils::FinishCopy(made.value);
+      } else if ((made.code == ERROR_FILE_EXISTS || made.code == ERROR_ALREADY_EXISTS) && planned.step != Plan::Step::AsItGoes) {
+        // Someone put a file of the name there since the run looked: it is replaced like any other, and
+        // the journal learns of it first.
+        core::JournalEntry late;
+        late.kind = Kind::Replaced;
+        late.path = relative;
+        late.aside = utils::TempFileName().value;
+        late.temp = utils::TempFileName().value;
+        copied = journal_.Open() ? journal_.Record({late}) : utils::SysResult{};
+        if (copied) copied = Replace(held, folder, name, relative, source, expected, late.aside, late.temp, sink);
+      } else if (made.code == ERROR_FILE_EXISTS || made.code == ERROR_ALREADY_EXISTS) {
+        copied = utils::CopyFileInto(source, held, name, pump, expected);
+      } else {
+        copied = made;
+      }
+    }
     if (copied) return outcome(Outcome::Ok);
     outcome(Outcome::Error, copied.code == ERROR_CRC ? Reason::ChecksumDiffers : Reason::None);
   };
 
   const bool complete = manifest_.ForEachItem(sink, actions);
-  // Where the system lets a held folder be renamed (Wine does; Windows does not), what went into it is not
-  // at its place: the run says so for each such folder and is not clean.
-  for (const std::string& moved : folders.Moved()) {
-    sink.ItemStarts(Action::CheckFolder, moved.empty() ? core::WithoutTrailingBackslashes(destination) : destination + moved);
-    outcome(Outcome::Error);
+  if (!stopped) {
+    // Where the system lets a held folder be renamed (Wine does; Windows does not), what went into it is
+    // not at its place: the run says so for each such folder and is not clean.
+    for (const std::string& moved : folders_->Moved()) {
+      sink.ItemStarts(Action::CheckFolder, moved.empty() ? core::WithoutTrailingBackslashes(destination) : destination + moved);
+      outcome(Outcome::Error);
+    }
+  }
+  bool whole = clean && complete;
+  if (allOrNothing) {
+    if (whole && beforeKeeping) whole = beforeKeeping(sink);
+    if (whole) whole = Keep(sink);
+    if (!whole) Undo(sink);
+  } else {
+    // The window keeps what it did, failed items or not.
+    Keep(sink);
   }
   sink.RunEnds();
-  return clean && complete;
+  return whole;
+}
+
+bool InstallRun::Keep(RunSink& sink) {
+  // Once the commit is recorded, an interruption is finished at the next start rather than undone.
+  if (journal_.Open() && !journal_.Commit()) return false;
+  bool finished = true;
+  for (const Aside& aside : asides_) {
+    const utils::HeldFolder* held = folders_->Folder(aside.folder);
+    DWORD code = ERROR_SUCCESS;
+    platform::FileHandle old = held ? held->OpenFile(aside.name, DELETE | SYNCHRONIZE,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &code)
+                                    : platform::FileHandle();
+    if (old && utils::DeleteByHandle(old.Get())) continue;
+    if (old || InUse(code)) {
+      // A running program's file can be renamed but not removed: Windows removes it when it restarts.
+      old.Reset();
+      sink.ItemStarts(Action::RemoveAtRestart, aside.relative);
+      const std::string path = held->Path() + "\\" + aside.name;
+      if (::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        restartNeeded_ = true;
+        sink.ItemEnds(Outcome::Ok);
+        continue;
+      }
+      sink.ItemEnds(Outcome::Error);
+    }
+    // The journal stays: the next start removes what is left.
+    finished = false;
+  }
+  asides_.clear();
+  if (finished) journal_.Remove();
+  journal_.Close();
+  folders_.reset();
+  return true;
+}
+
+bool InstallRun::Undo(RunSink& sink) {
+  asides_.clear();
+  // The run's own holds go first: the undo removes folders the run made.
+  folders_.reset();
+  if (!journal_.Open()) return true;
+  journal_.Close();
+  return Recover(destination_, sink, RecoveryOf::ThisRun) == Recovery::Done;
 }
 
 }  // namespace run

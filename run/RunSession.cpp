@@ -6,6 +6,7 @@
 
 #include "core/Texts.h"
 #include "run/InstallRun.h"
+#include "run/Journal.h"
 #include "run/Uninstall.h"
 
 namespace run {
@@ -42,17 +43,55 @@ SessionEnd RunSession::Run(const SessionRequest& request, SessionClient& client)
     messages_.Show(request.manifest->ReadError());
     return end;
   }
+  // A run interrupted in this destination is undone before anything else happens there; when that
+  // cannot be finished, nothing else is done.
+  const auto recovered = [&](RunSink& sink) {
+    if (Recover(destination, sink) != Recovery::Unfinished) return true;
+    sink.RunEnds();
+    return false;
+  };
   try {
     if (request.mode == core::RunMode::Uninstall) {
       UninstallRun run(request.sourceDir, destination, *request.manifest);
-      end.clean = client.Perform(request.mode, destination,
-                                 [&](RunSink& sink) { return run.Execute(sink, request.folders); });
+      end.clean = client.Perform(request.mode, destination, [&](RunSink& sink) {
+        return recovered(sink) && run.Execute(sink, request.folders);
+      });
       end.ran = true;
       end.exitCode = end.clean ? core::kExitOk : core::kExitFailure;
       return end;
     }
+    if (request.allOrNothing) {
+      InstallRun run(request.sourceDir, destination, request.mode, *request.manifest,
+                     InstallRun::Failures::AllOrNothing);
+      // The tasks belong to the run: when one fails, what they made goes with the rest.
+      TasksMade made;
+      bool tasksFailed = false;
+      const auto tasks = [&](RunSink& sink) {
+        bool done = false;
+        try {
+          done = client.Complete(request.mode, destination, CompletionTasks(request.folders, messages_, &made));
+        } catch (const std::exception& e) {
+          messages_.Show(e.what());
+        }
+        if (!done) {
+          tasksFailed = true;
+          UndoTasks(made, sink);
+        }
+        return done;
+      };
+      end.clean = client.Perform(request.mode, destination,
+                                 [&](RunSink& sink) { return recovered(sink) && run.Execute(sink, tasks); });
+      end.ran = true;
+      if (!end.clean) {
+        if (!tasksFailed) messages_.Show(core::text::kSetupErrorsWarning);
+        return end;
+      }
+      end.exitCode = run.RestartNeeded() ? core::kExitRestartNeeded : core::kExitOk;
+      return end;
+    }
     InstallRun run(request.sourceDir, destination, request.mode, *request.manifest);
-    end.clean = client.Perform(request.mode, destination, [&](RunSink& sink) { return run.Execute(sink); });
+    end.clean = client.Perform(request.mode, destination,
+                               [&](RunSink& sink) { return recovered(sink) && run.Execute(sink); });
     end.ran = true;
     if (!end.clean) {
       messages_.Show(core::text::kSetupErrorsWarning);

@@ -40,10 +40,17 @@ struct SessionRequest {
   core::RunMode mode = core::RunMode::Install;
   core::DestinationCheck destination;  // run::MakeDestination for this manifest and mode
   ShortcutFolders folders;  // where the tasks put their shortcuts and the uninstall looks for them
+  // An unattended install or update: all or nothing. It checks for room first, stops at the first item that
+  // fails and undoes everything it did (the tasks' shortcuts too), and a file in use is replaced at the
+  // next restart (kExitRestartNeeded). Otherwise, as the window does it: a failed item is told and the run
+  // goes on.
+  bool allOrNothing = false;
 };
 
 struct SessionEnd {
-  int exitCode = 0;    // core::kExitOk, kExitFailure, kExitBadCommandLine, kExitAlreadyRunning, kExitCancelled
+  // core::kExitOk, kExitRestartNeeded, kExitFailure, kExitBadCommandLine, kExitAlreadyRunning,
+  // kExitCancelled
+  int exitCode = 0;
   bool ran = false;    // the run itself was carried out to its end
   bool clean = false;  // ... and every item succeeded (the tasks may still have failed)
 };
@@ -58,7 +65,9 @@ class RunSession {
 
   bool MarkHeld() const { return lock_.Held(); }
 
-  // Carries out the request: every message (a refused destination, another setup running, a manifest that
+  // Carries out the request: first, inside the run's lines, the undo of a run into the same destination
+  // that a kill or a crash interrupted (one that cannot be finished fails this one before it changes
+  // anything); every message (a refused destination, another setup running, a manifest that
   // cannot be read, the warning after errors, a failed task) goes to messages, and an error that escapes
   // the run is caught here and told the same way. Runs once.
   SessionEnd Run(const SessionRequest& request, SessionClient& client);

@@ -30,6 +30,15 @@ std::string ItemLine(Action action, const std::string& subject) {
     case Action::RemoveFile: return text::kRemoveFileLine + shown + text::kLineEnd;
     case Action::RemoveFolder: return text::kRemoveFolderLine + shown + text::kQuotedLineEnd;
     case Action::CheckFolder: return text::kCheckFolderLine + shown + text::kQuotedLineEnd;
+    case Action::RestoreFile: return text::kRestoreFileLine + shown + text::kLineEnd;
+    case Action::RemoveTemporary: return text::kRemoveTemporaryLine + shown + text::kLineEnd;
+    case Action::UndoInterrupted: return text::kUndoInterruptedLine + shown + text::kQuotedLineEnd;
+    case Action::FinishInterrupted: return text::kFinishInterruptedLine + shown + text::kQuotedLineEnd;
+    case Action::UndoRun: return text::kUndoRunLine + shown + text::kQuotedLineEnd;
+    case Action::ReplaceAtRestart: return text::kReplaceAtRestartLine + shown + text::kLineEnd;
+    case Action::RemoveAtRestart: return text::kRemoveAtRestartLine + shown + text::kLineEnd;
+    case Action::CheckRoom: return text::kCheckRoomLine + shown + text::kLineEnd;
+    case Action::BeginJournal: return text::kBeginJournalLine + shown + text::kLineEnd;
   }
   return shown;
 }
@@ -70,6 +79,8 @@ void LineSink::ManifestShort(std::int32_t count, int found) {
   LineGoesOn(OutcomeWord(Outcome::Error));
   LineEnds();
 }
+
+void LineSink::RoomShort(std::uint64_t needed, std::uint64_t free) { FreeLine(text::RoomShortLine(needed, free)); }
 
 void LineSink::NothingRemoved() { FreeLine(text::kNothingRemoved); }
 

@@ -19,6 +19,16 @@ enum class Action {
   RemoveFile,
   RemoveFolder,
   CheckFolder,     // a folder the run worked in, found moved or replaced at its end
+  // What is undone or finished of a run (this one, or one a kill interrupted), and what waits for a restart:
+  RestoreFile,         // an old file's bytes put back under its name
+  RemoveTemporary,     // a temporary of the run's, or a replaced file's old bytes no longer needed
+  UndoInterrupted,     // the summary of an interrupted run undone (subject: the destination)
+  FinishInterrupted,   // ... of an interrupted run that was whole, finished
+  UndoRun,             // ... of this run undone after a failure
+  ReplaceAtRestart,    // a file in use, replaced by its new bytes when Windows restarts
+  RemoveAtRestart,     // an old file still in use, removed when Windows restarts
+  CheckRoom,           // the destination's drive, asked for room before anything is changed
+  BeginJournal,        // the run's journal, which could not be written: nothing is changed
 };
 
 // Why an item that ended in Error was not done, when the log says it on a line of its own.
@@ -35,6 +45,8 @@ class RunSink {
   virtual void ItemEnds(Outcome outcome, Reason reason = Reason::None) = 0;
   // The manifest ended before the file items its count announced: the run is failed.
   virtual void ManifestShort(std::int32_t count, int found) = 0;
+  // The destination's drive (after a CheckRoom item) has less room than the run needs.
+  virtual void RoomShort(std::uint64_t needed, std::uint64_t free) = 0;
   // An uninstall that removes nothing at all (its manifest cannot be trusted, or the user said No).
   virtual void NothingRemoved() = 0;
   // The run is over: its last line.
@@ -58,6 +70,7 @@ class LineSink : public RunSink {
   void ItemStarts(Action action, const std::string& subject) final;
   void ItemEnds(Outcome outcome, Reason reason = Reason::None) final;
   void ManifestShort(std::int32_t count, int found) final;
+  void RoomShort(std::uint64_t needed, std::uint64_t free) final;
   void NothingRemoved() final;
   void RunEnds() final;
 
@@ -92,6 +105,10 @@ class SinkPair : public RunSink {
   void ManifestShort(std::int32_t count, int found) override {
     first_.ManifestShort(count, found);
     second_.ManifestShort(count, found);
+  }
+  void RoomShort(std::uint64_t needed, std::uint64_t free) override {
+    first_.RoomShort(needed, free);
+    second_.RoomShort(needed, free);
   }
   void NothingRemoved() override {
     first_.NothingRemoved();

@@ -41,31 +41,46 @@ utils::SysValue<utils::HeldFolder> HoldShortcutFolder(const std::string& folder)
                                                                            : core::WithoutTrailingBackslashes(folder));
 }
 
-bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, Messages& messages) {
+// True when nothing stands at name in folder (a link, a file or a folder).
+bool NothingAt(const utils::HeldFolder& folder, const std::string& name) {
+  DWORD code = ERROR_SUCCESS;
+  return folder.AttributesOf(name, &code) == INVALID_FILE_ATTRIBUTES &&
+         (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND);
+}
+
+bool MakeDesktopShortcut(const std::string& destination, const std::string& desktop, Messages& messages,
+                         TasksMade* made) {
   const utils::SysValue<utils::HeldFolder> held = HoldShortcutFolder(desktop);
-  const utils::SysResult made =
+  const bool isNew = held && made && NothingAt(held.value, kDesktopShortcut);
+  const utils::SysResult saved =
       held ? utils::SaveShortcutInto(held.value, kDesktopShortcut, destination + kProgramFile, destination, "",
                                      text::kDesktopShortcutDescription)
            : utils::SysResult(held);
-  if (!made) messages.Show(ErrorMessage(made.code));
-  return made.Ok();
+  if (!saved) messages.Show(ErrorMessage(saved.code));
+  if (saved && isNew) made->shortcuts.push_back(held.value.Path() + "\\" + kDesktopShortcut);
+  return saved.Ok();
 }
 
-bool MakeProgramGroup(const std::string& destination, const std::string& programs, Messages& messages) {
+bool MakeProgramGroup(const std::string& destination, const std::string& programs, Messages& messages,
+                      TasksMade* made) {
   // The group folder is made relative to the Start menu's, and the shortcuts go into it by its handle:
   // a link put in its place is refused, never written through.
   const utils::SysValue<utils::HeldFolder> menu = HoldShortcutFolder(programs);
+  const bool newGroup = menu && made && NothingAt(menu.value, kGroupFolder);
   utils::SysValue<utils::HeldFolder> group =
       menu ? menu.value.Child(kGroupFolder, true) : utils::SysFailure(menu.code, utils::HeldFolder());
   // A file where the group goes: what a shortcut saved into it would report.
   if (group.code == ERROR_DIRECTORY) group.code = ERROR_PATH_NOT_FOUND;
   // One report for the group: when one shortcut fails, the others mostly fail for the same reason.
   utils::SysResult first = group;
+  if (group && newGroup) made->groupFolder = group.value.Path();
   for (const GroupShortcut& shortcut : kGroupShortcuts) {
     if (!group) break;
-    const utils::SysResult made = utils::SaveShortcutInto(group.value, shortcut.file, destination + shortcut.target,
-                                                          destination, "", shortcut.description);
-    if (first && !made) first = made;
+    const bool isNew = made && NothingAt(group.value, shortcut.file);
+    const utils::SysResult saved = utils::SaveShortcutInto(group.value, shortcut.file, destination + shortcut.target,
+                                                           destination, "", shortcut.description);
+    if (first && !saved) first = saved;
+    if (saved && isNew) made->shortcuts.push_back(group.value.Path() + "\\" + shortcut.file);
   }
   if (!first) messages.Show(ErrorMessage(first.code));
   return first.Ok();
@@ -120,14 +135,33 @@ ShortcutFolders ShortcutFoldersFor(bool allUsers) {
   return ShortcutFolders{utils::GetDesktopDir(), utils::GetProgramsDir()};
 }
 
-bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages) {
+void UndoTasks(const TasksMade& made, RunSink& sink) {
+  for (auto it = made.shortcuts.rbegin(); it != made.shortcuts.rend(); ++it) {
+    const std::string folder = core::DirectoryPart(*it);
+    const utils::SysValue<utils::HeldFolder> held = HoldShortcutFolder(folder);
+    sink.ItemStarts(Action::RemoveShortcut, *it);
+    const utils::Removal removed =
+        held ? utils::RemoveFileIn(held.value, it->substr(folder.size())).value : utils::Removal::Failed;
+    sink.ItemEnds(removed == utils::Removal::Failed ? Outcome::Error : Outcome::Ok);
+  }
+  if (made.groupFolder.empty()) return;
+  const std::string menu = core::DirectoryPart(made.groupFolder);
+  const utils::SysValue<utils::HeldFolder> held = HoldShortcutFolder(menu);
+  sink.ItemStarts(Action::RemoveFolder, made.groupFolder);
+  const utils::SysResult removed =
+      held ? held.value.RemoveEmptyChild(made.groupFolder.substr(menu.size())) : utils::SysResult(held);
+  sink.ItemEnds(removed ? Outcome::Ok : removed.code == ERROR_DIR_NOT_EMPTY ? Outcome::Kept : Outcome::Error);
+}
+
+bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages,
+              TasksMade* made) {
   bool ok = true;
   std::string missingFolders;
   if (tasks & core::kTaskDesktopIcon) {
     if (folders.desktop.empty()) {
       missingFolders = text::kNoDesktopFolder;
     } else {
-      ok = MakeDesktopShortcut(destination, folders.desktop, messages) && ok;
+      ok = MakeDesktopShortcut(destination, folders.desktop, messages, made) && ok;
     }
   }
   if (tasks & core::kTaskProgramGroup) {
@@ -135,7 +169,7 @@ bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolde
       if (!missingFolders.empty()) missingFolders += "\r\n";
       missingFolders += text::kNoProgramsFolder;
     } else {
-      ok = MakeProgramGroup(destination, folders.programs, messages) && ok;
+      ok = MakeProgramGroup(destination, folders.programs, messages, made) && ok;
     }
   }
   if (!missingFolders.empty()) {

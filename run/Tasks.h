@@ -6,6 +6,7 @@
 
 #include "core/ProgramStart.h"
 #include "run/Messages.h"
+#include "run/RunSink.h"
 
 namespace run {
 
@@ -29,6 +30,16 @@ std::string ProgramGroupFolder(const ShortcutFolders& folders);
 // The group folder's own name inside the Start menu's "Programs".
 std::string ProgramGroupName();
 
+// What the tasks made that was not there before: the shortcuts and the group folder, to be removed again
+// when the run they belong to is undone. A shortcut that replaced one of the same name is not among them.
+struct TasksMade {
+  std::vector<std::string> shortcuts;  // full paths
+  std::string groupFolder;             // full path, without a trailing backslash; empty: it was there
+};
+
+// Removes what the tasks made, a line each ("Remove shortcut ... Ok"), never through a link.
+void UndoTasks(const TasksMade& made, RunSink& sink);
+
 // Carries out the tasks for the installation in destination (ending with a backslash), in this order: the
 // desktop shortcut, the program group, then starting the program. A folder the system does not name, a
 // shortcut that cannot be saved and a failed start are each told to messages ("Error : " and the system's
@@ -36,21 +47,26 @@ std::string ProgramGroupName();
 // missing folders are reported together after the shortcuts. True when every task succeeded. Needs COM on
 // the calling thread; throws ShellLinkError when shortcuts cannot be made at all (the tasks after it are
 // left out).
-bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages);
+// made, when given, learns what the tasks made.
+bool RunTasks(TaskSet tasks, const std::string& destination, const ShortcutFolders& folders, Messages& messages,
+              TasksMade* made = nullptr);
 
 // The completion tasks of a clean run, for whoever chooses them (the dialog's boxes, /TASKS) to carry out:
 // the shortcut folders of the run and where its messages go.
 class CompletionTasks {
  public:
-  CompletionTasks(const ShortcutFolders& folders, Messages& messages) : folders_(folders), messages_(messages) {}
+  // made, when given, learns what the tasks made (for a run that may still be undone).
+  CompletionTasks(const ShortcutFolders& folders, Messages& messages, TasksMade* made = nullptr)
+      : folders_(folders), messages_(messages), made_(made) {}
   // RunTasks for the installation in destination (ending with a backslash).
   bool Run(TaskSet tasks, const std::string& destination) const {
-    return RunTasks(tasks, destination, folders_, messages_);
+    return RunTasks(tasks, destination, folders_, messages_, made_);
   }
 
  private:
   const ShortcutFolders& folders_;
   Messages& messages_;
+  TasksMade* made_;
 };
 
 // What decides how the program is started (core::ChooseStartRoute): the installer's token, and whether a

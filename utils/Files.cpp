@@ -212,38 +212,83 @@ SysValue<std::string> TempFileName() {
   return SysSuccess("tws" + core::HexNumber(next++, 16) + ".tmp");
 }
 
-SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
-                       const CopyPump& pump, const std::string* expectedSha256) {
-  // Nobody may write the source while it is copied, so that what is installed is one version of it; others
-  // may go on reading it, and it may be renamed or deleted (a distribution being replaced) meanwhile.
-  const platform::FileHandle in(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in) return SysFailure(::GetLastError());
+namespace {
+
+// A copy's source, open for the copy, with what the copy needs to know of it.
+struct OpenedSource {
+  platform::FileHandle in;
   SourceInfo info{};
+};
+
+// Opens source so that nobody can write it while it is copied, so that what is installed is one version of
+// it; others may go on reading it, and it may be renamed or deleted (a distribution being replaced)
+// meanwhile. ERROR_SUCCESS or the system's code.
+DWORD OpenSource(const std::string& source, OpenedSource* opened) {
+  opened->in.Reset(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!opened->in) return ::GetLastError();
   IO_STATUS_BLOCK io{};
-  const NTSTATUS asked = ::NtQueryInformationFile(in.Get(), &io, &info, sizeof info,
+  const NTSTATUS asked = ::NtQueryInformationFile(opened->in.Get(), &io, &opened->info, sizeof opened->info,
                                                   static_cast<FILE_INFORMATION_CLASS>(kNetworkOpenInformation));
-  if (!NT_SUCCESS(asked)) return SysFailure(::RtlNtStatusToDosError(asked));
-  if (info.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) return SysFailure(ERROR_ACCESS_DENIED);
-  const ULONGLONG size = static_cast<ULONGLONG>(info.endOfFile.QuadPart);
+  if (!NT_SUCCESS(asked)) return ::RtlNtStatusToDosError(asked);
+  if (opened->info.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+// Copies the opened source to a new file name in folder. The file is marked for deletion from its
+// creation until it is complete: whatever ends the copy before (a failure, the process killed) leaves
+// nothing under the name. On success *out holds the complete file, no longer marked; ERROR_SUCCESS or
+// the system's code (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS when something stands at name).
+DWORD CopyToNew(OpenedSource& source, const HeldFolder& folder, const std::string& name, const CopyPump& pump,
+                const std::string* expectedSha256, platform::FileHandle* out) {
+  DWORD code = ERROR_SUCCESS;
+  platform::FileHandle file = CreateMarked(folder, name, source.info.fileAttributes, &code);
+  if (!file) return code;
   std::optional<core::Sha256> digest;
   if (expectedSha256) digest.emplace();
   core::Sha256* hash = digest ? &*digest : nullptr;
+  code = CopyData(source.in.Get(), file.Get(), static_cast<ULONGLONG>(source.info.endOfFile.QuadPart), pump, hash);
+  if (code == ERROR_SUCCESS) code = Complete(file.Get(), source.info, hash, expectedSha256);
+  if (code != ERROR_SUCCESS) return code;  // closed marked: gone
+  if (!MarkForDeletion(file.Get(), false)) return ::GetLastError();
+  *out = std::move(file);
+  return ERROR_SUCCESS;
+}
 
+}  // namespace
+
+SysValue<CopiedFile> CopyToNewFile(const std::string& source, const HeldFolder& folder, const std::string& name,
+                                   const CopyPump& pump, const std::string* expectedSha256) {
+  OpenedSource opened;
+  DWORD code = OpenSource(source, &opened);
+  CopiedFile copied;
+  if (code == ERROR_SUCCESS) code = CopyToNew(opened, folder, name, pump, expectedSha256, &copied.file);
+  if (code != ERROR_SUCCESS) return SysFailure(code, CopiedFile());
+  copied.sourceAttributes = opened.info.fileAttributes;
+  return SysSuccess(std::move(copied));
+}
+
+void FinishCopy(const CopiedFile& copied) { SetReadOnlyLast(copied.file.Get(), copied.sourceAttributes); }
+
+SysResult DiscardCopy(CopiedFile& copied) {
+  if (!copied.file) return {};
+  const bool marked = MarkForDeletion(copied.file.Get(), true);
+  const DWORD code = ::GetLastError();
+  copied.file.Reset();
+  return marked ? SysResult{} : SysFailure(code);
+}
+
+SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
+                       const CopyPump& pump, const std::string* expectedSha256) {
+  OpenedSource opened;
+  DWORD code = OpenSource(source, &opened);
+  if (code != ERROR_SUCCESS) return SysFailure(code);
   // Most targets are new: the copy goes straight to the final name (asking first whether the target exists
-  // would cost a fifth of a small file's copy under Wine), guarded by the deletion mark until complete.
-  // Fills the marked file and gives it the source's time; on failure it is closed marked: gone.
-  const auto fill = [&](HANDLE file) {
-    const DWORD copied = CopyData(in.Get(), file, size, pump, hash);
-    return copied == ERROR_SUCCESS ? Complete(file, info, hash, expectedSha256) : copied;
-  };
-  DWORD code = ERROR_SUCCESS;
-  platform::FileHandle out = CreateMarked(folder, name, info.fileAttributes, &code);
-  if (out) {
-    code = fill(out.Get());
-    if (code != ERROR_SUCCESS) return SysFailure(code);
-    if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
-    SetReadOnlyLast(out.Get(), info.fileAttributes);
+  // would cost a fifth of a small file's copy under Wine).
+  platform::FileHandle out;
+  code = CopyToNew(opened, folder, name, pump, expectedSha256, &out);
+  if (code == ERROR_SUCCESS) {
+    SetReadOnlyLast(out.Get(), opened.info.fileAttributes);
     return {};
   }
   if (!IsExistsError(code)) return SysFailure(code);
@@ -259,29 +304,20 @@ SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, cons
   if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) {
     return SysFailure(ERROR_ACCESS_DENIED);
   }
-  std::string temp;
-  for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-    const SysValue<std::string> fresh = TempFileName();
-    if (!fresh) return fresh;
-    temp = fresh.value;
-    out = CreateMarked(folder, temp, info.fileAttributes, &code);
-    if (!out && !IsExistsError(code)) return SysFailure(code);  // a name taken by someone else: the next
+  code = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && IsExistsError(code); ++attempt) {
+    const SysValue<std::string> temp = TempFileName();
+    if (!temp) return temp;
+    code = CopyToNew(opened, folder, temp.value, pump, expectedSha256, &out);  // a name taken: the next
   }
-  if (!out) return SysFailure(ERROR_FILE_EXISTS);
-  code = fill(out.Get());
   if (code != ERROR_SUCCESS) return SysFailure(code);
-  // A file marked for deletion cannot take another name: the mark comes off just before, and back on when
-  // the name cannot be taken (the target in use, say).
-  if (!MarkForDeletion(out.Get(), false)) return SysFailure(::GetLastError());
   if (const SysResult moved = folder.MoveInto(out.Get(), name, true); !moved) {
-    if (!MarkForDeletion(out.Get(), true)) {
-      // Unmarked and under its temporary name: it goes by its handle's own mark once more, or stays for
-      // the folder's owner to see.
-      out.Reset();
-    }
+    // Not in place (the target in use, say): the temporary goes by its handle's mark once more, or stays
+    // for the folder's owner to see.
+    MarkForDeletion(out.Get(), true);
     return moved;
   }
-  SetReadOnlyLast(out.Get(), info.fileAttributes);
+  SetReadOnlyLast(out.Get(), opened.info.fileAttributes);
   return {};
 }
 
@@ -463,47 +499,77 @@ bool SetAttributes(HANDLE file, DWORD attributes) {
 
 }  // namespace
 
-SysValue<Removal> RemoveIfSame(const HeldFolder& folder, const std::string& name, const std::string& original) {
-  DWORD code = ERROR_SUCCESS;
-  // Read and removed through one handle: what was compared is what goes. Others may go on reading it.
-  platform::FileHandle file =
-      folder.OpenFile(name, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, &code);
-  // Wine refuses to open a read-only file for its attributes (Windows does not): without them.
-  const bool attributesByHandle = file.Valid();
-  if (!file && code == ERROR_ACCESS_DENIED) file = folder.OpenFile(name, GENERIC_READ | DELETE, FILE_SHARE_READ, &code);
-  if (!file) {
-    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
-  }
-  const platform::FileHandle source = OpenForComparing(original);
-  if (!source) return SysFailure(::GetLastError(), Removal::Failed);
-  switch (CompareContents(file.Get(), source.Get())) {
-    case Comparison::Different: return SysSuccess(Removal::Kept);
-    case Comparison::Unreadable: return SysFailure(ERROR_READ_FAULT, Removal::Failed);
-    case Comparison::Same: break;
-  }
+namespace {
+
+// A file of folder opened for its removal (with access besides), with its attributes when the system lets
+// the handle carry them: Wine refuses to open a read-only file for its attributes (Windows does not).
+struct ToRemove {
+  platform::FileHandle file;
+  bool attributesByHandle = false;
+};
+ToRemove OpenToRemove(const HeldFolder& folder, const std::string& name, DWORD access, DWORD share, DWORD* code) {
+  ToRemove opened;
+  opened.file = folder.OpenFile(name, access | DELETE | FILE_WRITE_ATTRIBUTES, share, code);
+  opened.attributesByHandle = opened.file.Valid();
+  if (!opened.file && *code == ERROR_ACCESS_DENIED) opened.file = folder.OpenFile(name, access | DELETE, share, code);
+  return opened;
+}
+
+// Removes the opened file. A read-only file is made writable for its removal, and read-only again when it
+// cannot go. Where the handle cannot carry that (Wine), the name does, and only when it still names the
+// file opened.
+SysValue<Removal> RemoveOpened(const HeldFolder& folder, const std::string& name, const ToRemove& opened) {
+  HANDLE file = opened.file.Get();
   FILE_BASIC_INFO basic{};
-  if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic)) {
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
     return SysFailure(::GetLastError(), Removal::Failed);
   }
   const DWORD attributes = basic.FileAttributes;
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  // A read-only file is made writable for its removal, and read-only again when it cannot go. Where the
-  // handle cannot carry that (Wine), the name does, and only when it still names the file compared.
   const std::string path = folder.Path() + "\\" + name;
   const auto setReadOnly = [&](bool on) {
     const DWORD wanted = on ? attributes : attributes & ~FILE_ATTRIBUTE_READONLY;
-    if (attributesByHandle) return SetAttributes(file.Get(), wanted);
+    if (opened.attributesByHandle) return SetAttributes(file, wanted);
     DWORD again = ERROR_SUCCESS;
     const platform::FileHandle now = folder.OpenFile(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE, &again);
-    return now && IdentityOf(now.Get()) == IdentityOf(file.Get()) &&
+    return now && IdentityOf(now.Get()) == IdentityOf(file) &&
            ::SetFileAttributesA(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL) != FALSE;
   };
   if (readOnly) setReadOnly(false);
-  if (MarkForDeletion(file.Get(), true)) return SysSuccess(Removal::Removed);
-  code = ::GetLastError();
+  if (MarkForDeletion(file, true)) return SysSuccess(Removal::Removed);
+  const DWORD code = ::GetLastError();
   // It stays, and stays as it was.
   if (readOnly) setReadOnly(true);
   return SysFailure(code, Removal::Failed);
+}
+
+}  // namespace
+
+SysValue<Removal> RemoveIfSame(const HeldFolder& folder, const std::string& name, const std::string& original) {
+  DWORD code = ERROR_SUCCESS;
+  // Read and removed through one handle: what was compared is what goes. Others may go on reading it.
+  const ToRemove opened = OpenToRemove(folder, name, GENERIC_READ, FILE_SHARE_READ, &code);
+  if (!opened.file) {
+    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
+  }
+  const platform::FileHandle source = OpenForComparing(original);
+  if (!source) return SysFailure(::GetLastError(), Removal::Failed);
+  switch (CompareContents(opened.file.Get(), source.Get())) {
+    case Comparison::Different: return SysSuccess(Removal::Kept);
+    case Comparison::Unreadable: return SysFailure(ERROR_READ_FAULT, Removal::Failed);
+    case Comparison::Same: break;
+  }
+  return RemoveOpened(folder, name, opened);
+}
+
+SysValue<Removal> RemoveFileIn(const HeldFolder& folder, const std::string& name) {
+  DWORD code = ERROR_SUCCESS;
+  const ToRemove opened =
+      OpenToRemove(folder, name, SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &code);
+  if (!opened.file) {
+    return IsMissingError(code) ? SysSuccess(Removal::Absent) : SysFailure(code, Removal::Failed);
+  }
+  return RemoveOpened(folder, name, opened);
 }
 
 std::string ReadWholeFile(const std::string& path) {

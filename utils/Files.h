@@ -45,6 +45,22 @@ using CopyPump = std::function<void()>;
 SysResult CopyFileInto(const std::string& source, const HeldFolder& folder, const std::string& name,
                        const CopyPump& pump, const std::string* expectedSha256 = nullptr);
 
+// A complete copy under its new name, still open (with DELETE access), no longer marked for deletion.
+struct CopiedFile {
+  platform::FileHandle file;
+  DWORD sourceAttributes = 0;
+};
+
+// Copies source to name in folder as CopyFileInto copies to a new target: nothing may stand at name
+// (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS then), and a failure, or the process killed meanwhile, leaves
+// nothing there. The copy is left open, so that its caller can give it another name by its handle; the
+// source's read-only attribute comes with FinishCopy, once it has its last name.
+SysValue<CopiedFile> CopyToNewFile(const std::string& source, const HeldFolder& folder, const std::string& name,
+                                   const CopyPump& pump, const std::string* expectedSha256 = nullptr);
+void FinishCopy(const CopiedFile& copied);
+// Deletes the copy by its handle (marked, then closed).
+SysResult DiscardCopy(CopiedFile& copied);
+
 // The same into a target path: its folder is held for the copy.
 SysResult CopyFileReplacing(const std::string& source, const std::string& target, const CopyPump& pump,
                             const std::string* expectedSha256 = nullptr);
@@ -112,6 +128,9 @@ Comparison CompareContents(HANDLE first, HANDLE second);
 // when there is none. Failed with the system's code when it cannot be read or removed (in use, say), and
 // with kLinkOnTheWay when a link stands there; it then stays as it was.
 SysValue<Removal> RemoveIfSame(const HeldFolder& folder, const std::string& name, const std::string& original);
+// The file name in the held folder goes, whatever it holds (a read-only one too): Removed, or Absent when
+// there is none; Failed as for RemoveIfSame.
+SysValue<Removal> RemoveFileIn(const HeldFolder& folder, const std::string& name);
 
 // Reads a whole file; throws InOutError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& path);

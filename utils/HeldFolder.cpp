@@ -244,6 +244,33 @@ SysResult HeldFolder::MoveInto(HANDLE file, const std::string& name, bool replac
   return NT_SUCCESS(status) ? SysResult{} : SysFailure(CodeOf(status));
 }
 
+SysValue<std::vector<FolderEntry>> HeldFolder::List() const {
+  std::vector<FolderEntry> entries;
+  std::vector<char> listing(64 * 1024);
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
+    if (!::GetFileInformationByHandleEx(handle_.Get(), kind, listing.data(), static_cast<DWORD>(listing.size()))) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_NO_MORE_FILES) return SysSuccess(std::move(entries));
+      return SysFailure(code, std::vector<FolderEntry>());
+    }
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(listing.data() + at);
+      const int chars = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+      const bool dots = (chars == 1 && entry->FileName[0] == L'.') ||
+                        (chars == 2 && entry->FileName[0] == L'.' && entry->FileName[1] == L'.');
+      if (!dots) {
+        FolderEntry listed;
+        listed.name = Narrow(entry->FileName, chars);
+        listed.attributes = entry->FileAttributes;
+        listed.size = static_cast<unsigned long long>(entry->EndOfFile.QuadPart);
+        entries.push_back(std::move(listed));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
 SysResult HeldFolder::RemoveEmptyChild(const std::string& name) const {
   HANDLE opened = nullptr;
   const NTSTATUS status =

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Handles.h"
 #include "utils/Result.h"
@@ -31,6 +32,13 @@ unsigned long LinkCountOf(HANDLE handle);
 // The file's path as the system resolves it from the handle ("C:\a\b", no "\\?\" and no trailing
 // backslash); "" when it cannot. Links on the way are resolved, so it tells where the handle really is.
 std::string FinalPathOf(HANDLE handle);
+
+// One name in a folder's listing, as the folder holds it (a link is listed as itself).
+struct FolderEntry {
+  std::string name;
+  DWORD attributes = 0;
+  unsigned long long size = 0;
+};
 
 // Holds a folder without delete sharing: where the system enforces it (Windows does, Wine only for its own
 // programs), nobody can rename or remove it meanwhile. Move-only.
@@ -65,6 +73,10 @@ class HeldFolder {
   // gives an open file (of any folder on the volume) the name in this folder, replacing what is there
   // when replace; the link itself is replaced, never what it points to.
   SysResult MoveInto(HANDLE file, const std::string& name, bool replace) const;
+  // Every name in this folder ("." and ".." left out), asked by handle in a few calls however many there
+  // are: a run learns what is there once per folder instead of once per file.
+  SysValue<std::vector<FolderEntry>> List() const;
+
   // removes the folder of that name when it is empty (Kept: ERROR_DIR_NOT_EMPTY), never through a link.
   SysResult RemoveEmptyChild(const std::string& name) const;
 

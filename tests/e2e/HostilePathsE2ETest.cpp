@@ -79,12 +79,11 @@ TEST_F(LinkedDestination, AnInstallWritesAndMakesNothingThroughTheLinks) {
   EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /DIR=" + dest + " /TASKS= /LOG=" + log), kExitFailure);
   EXPECT_EQ(Names(Victims()), Names(before)) << "written through a link";
   const std::string d = dest + "\\";
-  EXPECT_EQ(
-      Names(LogBody(log)),
-      Names({"Create sub-dir \"" + d + "doc\\sub\" .. Error", "Create sub-dir \"" + d + "empty\" .. Error",
-             "copying file doc\\a.txt .. Error", "copying file empty\\b.txt .. Error", "copying file top.txt .. Ok",
-             "Done", "Warning : during setup was some errors !", "See log", "Exit code: 1603"}));
-  EXPECT_EQ(e2e::ReadFile(d + "top.txt").value_or("<missing>"), "payload top") << "what lies beside the links";
+  // All or nothing: the run stops at the first link and has nothing to undo.
+  EXPECT_EQ(Names(LogBody(log)),
+            Names({"Create sub-dir \"" + d + "doc\\sub\" .. Error", "Undo this setup in \"" + dest + "\" .. Ok", "Done",
+                   "Warning : during setup was some errors !", "See log", "Exit code: 1603"}));
+  EXPECT_FALSE(e2e::FileExists(d + "top.txt")) << "the failed run left a file of its own";
 }
 
 TEST_F(LinkedDestination, AnUninstallDeletesNothingThroughTheLinks) {
@@ -368,15 +367,17 @@ TEST(DamagedDistributions, AnUnattendedRunEndsWith1603AndSaysWhyInTheLog) {
   const struct {
     const char* what;
     std::string checksums;
-    std::vector<std::string> lines;  // after the header, "<d>" for the destination
+    std::vector<std::string> lines;  // after the header, "<d>" for the destination and its backslash, "<dest>" without
   } cases[] = {
       {"a damaged file", good + "  a.txt\n",
        {"Create sub-dir \"<d>sub\" .. Ok", "copying file a.txt .. Error",
-        "The file differs from its checksum in setup.sha256 (damaged or replaced): it was not installed.", "Done",
+        "The file differs from its checksum in setup.sha256 (damaged or replaced): it was not installed.", "Remove sub-dir \"<d>sub\" .. Ok",
+        "Remove sub-dir \"<dest>\" .. Ok", "Undo this setup in \"<dest>\" .. Ok", "Done",
         "Warning : during setup was some errors !", "See log", "Exit code: 1603"}},
       {"a file it does not list", good + "  other.txt\n",
        {"Create sub-dir \"<d>sub\" .. Ok", "copying file a.txt .. Error",
-        "setup.sha256 does not list this file: it was not installed.", "Done",
+        "setup.sha256 does not list this file: it was not installed.", "Remove sub-dir \"<d>sub\" .. Ok",
+        "Remove sub-dir \"<dest>\" .. Ok", "Undo this setup in \"<dest>\" .. Ok", "Done",
         "Warning : during setup was some errors !", "See log", "Exit code: 1603"}},
       {"a malformed line", good + "  a.txt\nnonsense\n",
        {"setup.sha256, line 2: a line must start with 64 hex digits", "Exit code: 1603"}},
@@ -390,7 +391,7 @@ TEST(DamagedDistributions, AnUnattendedRunEndsWith1603AndSaysWhyInTheLog) {
     const std::string dest = temp.Join("Tarnwick"), log = temp.Join("setup.log");
     EXPECT_EQ(RunUnattended(dist, "/VERYSILENT /TASKS= /DIR=" + dest + " /LOG=" + log), kExitFailure);
     std::vector<std::string> expected;
-    for (const std::string& line : c.lines) expected.push_back(Replaced(line, "<d>", dest + "\\"));
+    for (const std::string& line : c.lines) expected.push_back(Replaced(Replaced(line, "<d>", dest + "\\"), "<dest>", dest));
     EXPECT_EQ(Names(LogBody(log)), Names(expected));
     EXPECT_FALSE(e2e::FileExists(dest + "\\a.txt"));
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Journal.h"
 #include "core/ScopeExit.h"
 #include "platform/Handles.h"
 #include "tests/support/Driver.h"
@@ -205,20 +207,31 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
     ASSERT_TRUE(e2e::SetText(destination, dest.Path()));
     ASSERT_TRUE(e2e::PostClick(Button("&Install")));
     // Stopped the moment the copy shows in the destination, when it is far from done. Looked at every
-    // millisecond rather than at the driver's pace: the copy runs on meanwhile.
-    const auto copying = [&] { return e2e::ListFolder(dest.Path()) != before; };
+    // millisecond rather than at the driver's pace: the copy runs on meanwhile. The run's journal comes
+    // first, before anything changes; what counts is the copy.
+    const auto withoutJournal = [&] {
+      std::vector<std::string> names = e2e::ListFolder(dest.Path());
+      names.erase(std::remove(names.begin(), names.end(), std::string(core::kJournalName)), names.end());
+      return names;
+    };
+    const auto copying = [&] { return withoutJournal() != before; };
     for (const ULONGLONG deadline = GetTickCount64() + e2e::kRunMs; !copying() && GetTickCount64() < deadline;) Sleep(1);
     ASSERT_TRUE(copying()) << "the copy never showed: " << setup.Describe();
     ASSERT_TRUE(setup.IsRunning()) << "the copy ended before it could be stopped: " << setup.Describe();
     setup.Terminate();
-    // The system deletes what the dead process had marked as it closes its handles.
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ListFolder(dest.Path()) == before; }, 5000))
+    // The system deletes what the dead process had marked as it closes its handles; the journal stays for
+    // the next start.
+    EXPECT_TRUE(e2e::WaitUntil([&] { return withoutJournal() == before; }, 5000))
         << "left in the destination: " << Names(e2e::ListFolder(dest.Path()));
+    EXPECT_TRUE(e2e::FileExists(dest.Join(core::kJournalName)));
     EXPECT_EQ(e2e::ReadFile(installed).value_or("<missing>"), c.before.value_or("<missing>"));
 
-    // The next run copies it in full.
+    // The next run undoes the killed one first (nothing of it is left to undo but its journal), then
+    // copies the file in full.
     ASSERT_NO_FATAL_FAILURE(Start(dist));
-    EXPECT_EQ(Run("&Update", dest.Path(), 2 * e2e::kRunMs), (Outcome{Log({"copying file big.dat .. Ok"}), "", true}));
+    EXPECT_EQ(Run("&Update", dest.Path(), 2 * e2e::kRunMs),
+              (Outcome{Log({"Undo interrupted setup in \"" + dest.Path() + "\" .. Ok", "copying file big.dat .. Ok"}),
+                       "", true}));
     EXPECT_EQ(Fingerprint(installed), source);
     EXPECT_EQ(Names(e2e::ListFolder(dest.Path())), Names({"big.dat"}));
   }

@@ -181,9 +181,11 @@ TEST_F(UnattendedTest, SilentShowsTheRunInTheMainWindowAndEndsByItself) {
 
 TEST_F(UnattendedTest, FailedRunsEndWith1603AndLogTheirMessagesInsteadOfBoxes) {
   const std::string missingFile = "2\r\nD doc\r\n1 missing.dat\r\n1 good.dat\r\n";
-  // The warning box's two lines follow the run's.
+  // An unattended run is all or nothing: it stops at the failure and undoes what it did (the folder and
+  // the destination it made), then the warning box's two lines follow the run's.
   const std::vector<std::string> missingFileLines = {
-      "Create sub-dir \"<d>doc\" .. Ok", "copying file missing.dat .. Error", "copying file good.dat .. Ok", "Done",
+      "Create sub-dir \"<d>doc\" .. Ok", "copying file missing.dat .. Error", "Remove sub-dir \"<d>doc\" .. Ok",
+      "Remove sub-dir \"<dest>\" .. Ok", "Undo this setup in \"<dest>\" .. Ok", "Done",
       "Warning : during setup was some errors !", "See log"};
   const struct {
     const char* what;
@@ -206,8 +208,9 @@ TEST_F(UnattendedTest, FailedRunsEndWith1603AndLogTheirMessagesInsteadOfBoxes) {
     e2e::ExpectNoQuestions(seen, std::string(k.presence) == "/SILENT" ? Shown::MainWindow : Shown::Nothing);
     const std::string d = c.dest + "\\";
     std::vector<std::string> lines;
-    for (const std::string& line : k.lines) lines.push_back(e2e::Replaced(line, "<d>", d));
+    for (const std::string& line : k.lines) lines.push_back(e2e::Replaced(e2e::Replaced(line, "<d>", d), "<dest>", c.dest));
     EXPECT_EQ(e2e::CheckLogFile(c.logFile, c.HeaderFor(d, "Install"), 1603), lines);
+    EXPECT_FALSE(e2e::DirExists(c.dest)) << "what the failed run made is gone";
   }
 }
 

@@ -78,6 +78,7 @@ want = {
     "InstallerSwitches": {"Silent": "/VERYSILENT /ALLUSERS", "SilentWithProgress": "/SILENT /ALLUSERS",
                           "InstallLocation": '/DIR="<INSTALLPATH>"', "Log": '/LOG="<LOGPATH>"', "Upgrade": "/UPDATE"},
     "ExpectedReturnCodes": [{"InstallerReturnCode": 1618, "ReturnResponse": "installInProgress"},
+                            {"InstallerReturnCode": 3010, "ReturnResponse": "rebootRequiredToFinish"},
                             {"InstallerReturnCode": 1602, "ReturnResponse": "cancelledByUser"},
                             {"InstallerReturnCode": 87, "ReturnResponse": "invalidParameter"}],
     "ManifestVersion": "1.10.0",

@@ -86,6 +86,9 @@ class CallRecorder : public RunSink {
   void ManifestShort(std::int32_t count, int found) override {
     calls += "short:" + std::to_string(count) + "/" + std::to_string(found) + " ";
   }
+  void RoomShort(std::uint64_t needed, std::uint64_t free) override {
+    calls += "room:" + std::to_string(needed) + "/" + std::to_string(free) + " ";
+  }
   void NothingRemoved() override { calls += "nothing "; }
   void RunEnds() override { calls += "end "; }
   void ProgressMax(int max) override { calls += "max:" + std::to_string(max) + " "; }

@@ -166,6 +166,8 @@ InstallerSwitches:
 ExpectedReturnCodes:
   - InstallerReturnCode: 1618
     ReturnResponse: installInProgress
+  - InstallerReturnCode: 3010
+    ReturnResponse: rebootRequiredToFinish
   - InstallerReturnCode: 1602
     ReturnResponse: cancelledByUser
   - InstallerReturnCode: 87
