@@ -110,6 +110,7 @@ struct InstallRun::Aside {
   std::string folder;    // relative, as DestinationFolders knows it
   std::string name;      // the aside's name in it
   std::string relative;  // the file's own relative path, for the log
+  platform::FileHandle file;  // the old file, open for its removal; closed when handles run short
 };
 
 // What the run is about to do to each file item, in order, and what it needs of the destination's drive.
@@ -253,44 +254,59 @@ utils::SysResult InstallRun::Replace(const utils::HeldFolder& held, const std::s
                                      const std::string* expected, const std::string& aside, const std::string& temp,
                                      RunSink& sink) {
   const utils::CopyPump pump = [&sink] { sink.LetMessagesThrough(); };
-  // The new bytes first, under the temporary name: until they are complete the old file is untouched.
-  utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
-  if (!copied) return copied;
-  utils::CopiedFile& copy = copied.value;
+  // The old file is renamed aside and the new one written under its name, marked for deletion until it is
+  // complete: a kill at any moment leaves the old bytes aside and nothing, or the whole new file, under
+  // the name. (A temporary beside it and a rename over the old name would cost Wine one more new name
+  // a file.) The old file's handle is kept for its removal at the end.
   DWORD code = ERROR_SUCCESS;
   platform::FileHandle old =
       held.OpenFile(name, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &code);
-  if (!old) {
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == utils::kLinkOnTheWay) {
-      // Gone meanwhile, or a link put in its place: the new file takes the name (a link is replaced
-      // itself, never followed, and is not kept: it was not what the run found there).
-      const utils::SysResult moved = held.MoveInto(copy.file.Get(), name, code == utils::kLinkOnTheWay);
-      if (!moved) {
-        static_cast<void>(utils::DiscardCopy(copy));
-        return moved;
+  if (old) {
+    const utils::SysResult away = held.MoveInto(old.Get(), aside, false);
+    if (away) {
+      utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected);
+      if (!copied) {
+        // Nothing of the new file is left under the name: the old one takes it back.
+        // (Should somebody have taken the name meanwhile, the old bytes stay aside: nothing is lost.)
+        static_cast<void>(held.MoveInto(old.Get(), name, false));
+        return copied;
       }
-      utils::FinishCopy(copy);
+      utils::FinishCopy(copied.value);
+      asides_.push_back(Aside{folder, aside, relative, std::move(old)});
       return {};
     }
-  } else if (const utils::SysResult away = held.MoveInto(old.Get(), aside, false); away) {
-    if (const utils::SysResult in = held.MoveInto(copy.file.Get(), name, false); !in) {
-      static_cast<void>(held.MoveInto(old.Get(), name, false));
-      static_cast<void>(utils::DiscardCopy(copy));
-      return in;
-    }
-    utils::FinishCopy(copy);
-    asides_.push_back(Aside{folder, aside, relative});
-    return {};
-  } else {
     code = away.code;
+    old.Reset();
+  } else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    // Gone since the run looked: a new file, which the journal learns of first.
+    core::JournalEntry made;
+    made.kind = Kind::NewFile;
+    made.path = relative;
+    if (journal_.Open()) {
+      if (const utils::SysResult recorded = journal_.Record({made}); !recorded) return recorded;
+    }
+    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected);
+    if (copied) utils::FinishCopy(copied.value);
+    return copied;
   }
-  old.Reset();
-  // Another program holds the file and will not let its name go. All or nothing, the new bytes stay
+  // A link put in its place: the new file is written beside it and replaces the link itself, never what
+  // it leads to (nor is the link kept: it was not what the run found there).
+  if (code == utils::kLinkOnTheWay) {
+    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
+    if (!copied) return copied;
+    if (const utils::SysResult moved = held.MoveInto(copied.value.file.Get(), name, true); !moved) {
+      static_cast<void>(utils::DiscardCopy(copied.value));
+      return moved;
+    }
+    utils::FinishCopy(copied.value);
+    return {};
+  }
+  // Another program holds the file and will not let its name go. All or nothing, the new bytes wait
   // beside it and Windows puts them in its place when it restarts (only an administrator may ask that).
-  if (failures_ != Failures::AllOrNothing || !InUse(code)) {
-    static_cast<void>(utils::DiscardCopy(copy));
-    return utils::SysFailure(code);
-  }
+  if (failures_ != Failures::AllOrNothing || !InUse(code)) return utils::SysFailure(code);
+  utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
+  if (!copied) return copied;
+  utils::CopiedFile& copy = copied.value;
   core::JournalEntry pending;
   pending.kind = Kind::Pending;
   pending.path = relative;
@@ -402,28 +418,35 @@ bool InstallRun::Execute(RunSink& sink, const BeforeKeeping& beforeKeeping) {
     if (checksums_ && !listed) return outcome(Outcome::Error, Reason::NotInChecksums);
     const std::string* expected = listed ? &listed->digest : nullptr;
     const std::string source = sourceDir_ + relative;
-    utils::SysResult copied;
-    if (planned.step == Plan::Step::Replace) {
-      copied = Replace(held, folder, name, relative, source, expected, planned.aside, planned.temp, sink);
-    } else {
+    const auto copy = [&]() -> utils::SysResult {
+      if (planned.step == Plan::Step::Replace) {
+        return Replace(held, folder, name, relative, source, expected, planned.aside, planned.temp, sink);
+      }
       utils::SysValue<utils::CopiedFile> made = utils::CopyToNewFile(source, held, name, pump, expected);
       if (made) {
         utils::FinishCopy(made.value);
-      } else if ((made.code == ERROR_FILE_EXISTS || made.code == ERROR_ALREADY_EXISTS) && planned.step != Plan::Step::AsItGoes) {
-        // Someone put a file of the name there since the run looked: it is replaced like any other, and
-        // the journal learns of it first.
-        core::JournalEntry late;
-        late.kind = Kind::Replaced;
-        late.path = relative;
-        late.aside = utils::TempFileName().value;
-        late.temp = utils::TempFileName().value;
-        copied = journal_.Open() ? journal_.Record({late}) : utils::SysResult{};
-        if (copied) copied = Replace(held, folder, name, relative, source, expected, late.aside, late.temp, sink);
-      } else if (made.code == ERROR_FILE_EXISTS || made.code == ERROR_ALREADY_EXISTS) {
-        copied = utils::CopyFileInto(source, held, name, pump, expected);
-      } else {
-        copied = made;
+        return {};
       }
+      if (made.code != ERROR_FILE_EXISTS && made.code != ERROR_ALREADY_EXISTS) return made;
+      if (planned.step == Plan::Step::AsItGoes) return utils::CopyFileInto(source, held, name, pump, expected);
+      // Someone put a file of the name there since the run looked: it is replaced like any other, and
+      // the journal learns of it first.
+      core::JournalEntry late;
+      late.kind = Kind::Replaced;
+      late.path = relative;
+      late.aside = utils::TempFileName().value;
+      late.temp = utils::TempFileName().value;
+      if (journal_.Open()) {
+        if (const utils::SysResult recorded = journal_.Record({late}); !recorded) return recorded;
+      }
+      return Replace(held, folder, name, relative, source, expected, late.aside, late.temp, sink);
+    };
+    utils::SysResult copied = copy();
+    if (copied.code == ERROR_TOO_MANY_OPEN_FILES && !asides_.empty()) {
+      // The old files' handles kept for their removal took what the process may hold: they are reopened at
+      // the end instead, and the copy tried once more (a failed one left everything as it was).
+      LetGoOfAsides();
+      copied = copy();
     }
     if (copied) return outcome(Outcome::Ok);
     outcome(Outcome::Error, copied.code == ERROR_CRC ? Reason::ChecksumDiffers : Reason::None);
@@ -455,16 +478,20 @@ bool InstallRun::Keep(RunSink& sink) {
   // Once the commit is recorded, an interruption is finished at the next start rather than undone.
   if (journal_.Open() && !journal_.Commit()) return false;
   bool finished = true;
-  for (const Aside& aside : asides_) {
+  for (Aside& aside : asides_) {
     const utils::HeldFolder* held = folders_->Folder(aside.folder);
     DWORD code = ERROR_SUCCESS;
-    platform::FileHandle old = held ? held->OpenFile(aside.name, DELETE | SYNCHRONIZE,
-                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &code)
-                                    : platform::FileHandle();
-    if (old && utils::DeleteByHandle(old.Get())) continue;
-    if (old || InUse(code)) {
+    if (!aside.file && held) {
+      aside.file = held->OpenFile(aside.name, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  &code);
+    }
+    if (aside.file && utils::DeleteByHandle(aside.file.Get())) {
+      aside.file.Reset();
+      continue;
+    }
+    if (aside.file || InUse(code)) {
       // A running program's file can be renamed but not removed: Windows removes it when it restarts.
-      old.Reset();
+      aside.file.Reset();
       sink.ItemStarts(Action::RemoveAtRestart, aside.relative);
       const std::string path = held->Path() + "\\" + aside.name;
       if (::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -482,6 +509,10 @@ bool InstallRun::Keep(RunSink& sink) {
   journal_.Close();
   folders_.reset();
   return true;
+}
+
+void InstallRun::LetGoOfAsides() {
+  for (Aside& aside : asides_) aside.file.Reset();
 }
 
 bool InstallRun::Undo(RunSink& sink) {

@@ -82,6 +82,8 @@ class InstallRun {
                            const std::string& aside, const std::string& temp, RunSink& sink);
   // The run is whole: the old bytes go, and the journal with them.
   bool Keep(RunSink& sink);
+  // Closes the old files' handles kept for their removal (the system lets a process hold only so many).
+  void LetGoOfAsides();
   // Everything the run did is undone, by its journal, as a start would undo it after a kill.
   bool Undo(RunSink& sink);
 

@@ -2,7 +2,6 @@
 #include "run/Journal.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 
 #include "core/PathText.h"
@@ -123,13 +122,10 @@ Recovery Recover(const core::Destination& destination, RunSink& sink, RecoveryOf
 
   using Kind = core::JournalEntry::Kind;
   const bool committed = journal.committed;
-  // A file the run replaced before it recorded it as new (named twice, or made by someone meanwhile) is put
-  // back by its replacement's entry; a new file recorded after it is the run's own again.
-  std::map<std::string, std::size_t> firstReplaced;
+  // Undone in reverse order, a file named twice by the manifest comes back as it was before the first:
+  // its second entry puts back the run's own first copy, its first removes or restores that.
   std::set<std::string> pending;  // temporaries that wait for the restart that puts them in place
-  for (std::size_t i = 0; i < journal.entries.size(); ++i) {
-    const core::JournalEntry& e = journal.entries[i];
-    if (e.kind == Kind::Replaced) firstReplaced.emplace(utils::FoldedPath(e.path), i);
+  for (const core::JournalEntry& e : journal.entries) {
     if (e.kind == Kind::Pending) pending.insert(utils::FoldedPath(FolderOf(e.path) + "\\" + e.temp));
   }
   std::vector<std::string> madeFolders;
@@ -149,8 +145,7 @@ Recovery Recover(const core::Destination& destination, RunSink& sink, RecoveryOf
     if (!held) continue;
     const std::string folderPrefix = FolderOf(e.path).empty() ? std::string() : FolderOf(e.path) + "\\";
     if (e.kind == Kind::NewFile) {
-      const auto replaced = firstReplaced.find(utils::FoldedPath(e.path));
-      if (committed || (replaced != firstReplaced.end() && replaced->second < i)) continue;
+      if (committed) continue;
       outcome(Action::RemoveFile, e.path, utils::RemoveFileIn(*held, NameOf(e.path)).value);
       continue;
     }

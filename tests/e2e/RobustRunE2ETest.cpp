@@ -185,7 +185,7 @@ TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
 
 TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
   // A new file, and a file that replaces an older one: killed in the middle of the copy, as by a crash or
-  // a deployment tool's time-out.
+  // a deployment tool's time-out, and set right by the next start.
   const struct {
     const char* what;
     std::optional<std::string> before;  // the destination's big.dat before the run
@@ -219,19 +219,22 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
     ASSERT_TRUE(copying()) << "the copy never showed: " << setup.Describe();
     ASSERT_TRUE(setup.IsRunning()) << "the copy ended before it could be stopped: " << setup.Describe();
     setup.Terminate();
-    // The system deletes what the dead process had marked as it closes its handles; the journal stays for
-    // the next start.
-    EXPECT_TRUE(e2e::WaitUntil([&] { return withoutJournal() == before; }, 5000))
-        << "left in the destination: " << Names(e2e::ListFolder(dest.Path()));
+    // The system deletes what the dead process had marked as it closes its handles: nothing of the new
+    // file is left under its name. A replaced file's old bytes wait aside, recorded in the journal.
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      const std::optional<std::string> now = e2e::ReadFile(installed);
+      return !now || now == c.before;
+    }, 5000)) << "left in the destination: " << Names(e2e::ListFolder(dest.Path()));
     EXPECT_TRUE(e2e::FileExists(dest.Join(core::kJournalName)));
-    EXPECT_EQ(e2e::ReadFile(installed).value_or("<missing>"), c.before.value_or("<missing>"));
 
-    // The next run undoes the killed one first (nothing of it is left to undo but its journal), then
+    // The next run undoes the killed one first (the old file back under its name, if it was aside), then
     // copies the file in full.
+    std::vector<std::string> lines;
+    if (c.before && !e2e::ReadFile(installed)) lines.push_back("Restore file big.dat .. Ok");
+    lines.push_back("Undo interrupted setup in \"" + dest.Path() + "\" .. Ok");
+    lines.push_back("copying file big.dat .. Ok");
     ASSERT_NO_FATAL_FAILURE(Start(dist));
-    EXPECT_EQ(Run("&Update", dest.Path(), 2 * e2e::kRunMs),
-              (Outcome{Log({"Undo interrupted setup in \"" + dest.Path() + "\" .. Ok", "copying file big.dat .. Ok"}),
-                       "", true}));
+    EXPECT_EQ(Run("&Update", dest.Path(), 2 * e2e::kRunMs), (Outcome{Log(lines), "", true}));
     EXPECT_EQ(Fingerprint(installed), source);
     EXPECT_EQ(Names(e2e::ListFolder(dest.Path())), Names({"big.dat"}));
   }
