@@ -264,7 +264,7 @@ utils::SysResult InstallRun::Replace(const utils::HeldFolder& held, const std::s
   if (old) {
     const utils::SysResult away = held.MoveInto(old.Get(), aside, false);
     if (away) {
-      utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected);
+      utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected, Guard());
       if (!copied) {
         // Nothing of the new file is left under the name: the old one takes it back.
         // (Should somebody have taken the name meanwhile, the old bytes stay aside: nothing is lost.)
@@ -285,14 +285,14 @@ utils::SysResult InstallRun::Replace(const utils::HeldFolder& held, const std::s
     if (journal_.Open()) {
       if (const utils::SysResult recorded = journal_.Record({made}); !recorded) return recorded;
     }
-    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected);
+    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, name, pump, expected, Guard());
     if (copied) utils::FinishCopy(copied.value);
     return copied;
   }
   // A link put in its place: the new file is written beside it and replaces the link itself, never what
   // it leads to (nor is the link kept: it was not what the run found there).
   if (code == utils::kLinkOnTheWay) {
-    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
+    utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected, Guard());
     if (!copied) return copied;
     if (const utils::SysResult moved = held.MoveInto(copied.value.file.Get(), name, true); !moved) {
       static_cast<void>(utils::DiscardCopy(copied.value));
@@ -304,7 +304,7 @@ utils::SysResult InstallRun::Replace(const utils::HeldFolder& held, const std::s
   // Another program holds the file and will not let its name go. All or nothing, the new bytes wait
   // beside it and Windows puts them in its place when it restarts (only an administrator may ask that).
   if (failures_ != Failures::AllOrNothing || !InUse(code)) return utils::SysFailure(code);
-  utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected);
+  utils::SysValue<utils::CopiedFile> copied = utils::CopyToNewFile(source, held, temp, pump, expected, Guard());
   if (!copied) return copied;
   utils::CopiedFile& copy = copied.value;
   core::JournalEntry pending;
@@ -422,7 +422,7 @@ bool InstallRun::Execute(RunSink& sink, const BeforeKeeping& beforeKeeping) {
       if (planned.step == Plan::Step::Replace) {
         return Replace(held, folder, name, relative, source, expected, planned.aside, planned.temp, sink);
       }
-      utils::SysValue<utils::CopiedFile> made = utils::CopyToNewFile(source, held, name, pump, expected);
+      utils::SysValue<utils::CopiedFile> made = utils::CopyToNewFile(source, held, name, pump, expected, Guard());
       if (made) {
         utils::FinishCopy(made.value);
         return {};

@@ -15,6 +15,7 @@
 #include "run/Journal.h"
 #include "run/RunSink.h"
 #include "run/SetupManifest.h"
+#include "utils/Files.h"
 
 namespace run {
 
@@ -82,6 +83,9 @@ class InstallRun {
                            const std::string& aside, const std::string& temp, RunSink& sink);
   // The run is whole: the old bytes go, and the journal with them.
   bool Keep(RunSink& sink);
+  // How a copy not yet complete is guarded: by the journal, which records it before it is made, when there
+  // is one.
+  utils::Unfinished Guard() const { return journal_.Open() ? utils::Unfinished::Journaled : utils::Unfinished::Marked; }
   // Closes the old files' handles kept for their removal (the system lets a process hold only so many).
   void LetGoOfAsides();
   // Everything the run did is undone, by its journal, as a start would undo it after a kill.

@@ -240,17 +240,27 @@ DWORD OpenSource(const std::string& source, OpenedSource* opened) {
 // nothing under the name. On success *out holds the complete file, no longer marked; ERROR_SUCCESS or
 // the system's code (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS when something stands at name).
 DWORD CopyToNew(OpenedSource& source, const HeldFolder& folder, const std::string& name, const CopyPump& pump,
-                const std::string* expectedSha256, platform::FileHandle* out) {
+                const std::string* expectedSha256, platform::FileHandle* out, bool marked = true) {
   DWORD code = ERROR_SUCCESS;
-  platform::FileHandle file = CreateMarked(folder, name, source.info.fileAttributes, &code);
+  platform::FileHandle file;
+  if (marked) {
+    file = CreateMarked(folder, name, source.info.fileAttributes, &code);
+  } else {
+    const DWORD attributes = source.info.fileAttributes & kCreatedAttributes;
+    file = folder.CreateNewFile(name, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES,
+                                attributes ? attributes : FILE_ATTRIBUTE_NORMAL, &code);
+  }
   if (!file) return code;
   std::optional<core::Sha256> digest;
   if (expectedSha256) digest.emplace();
   core::Sha256* hash = digest ? &*digest : nullptr;
   code = CopyData(source.in.Get(), file.Get(), static_cast<ULONGLONG>(source.info.endOfFile.QuadPart), pump, hash);
   if (code == ERROR_SUCCESS) code = Complete(file.Get(), source.info, hash, expectedSha256);
-  if (code != ERROR_SUCCESS) return code;  // closed marked: gone
-  if (!MarkForDeletion(file.Get(), false)) return ::GetLastError();
+  if (code != ERROR_SUCCESS) {
+    if (!marked) MarkForDeletion(file.Get(), true);
+    return code;  // closed marked: gone
+  }
+  if (marked && !MarkForDeletion(file.Get(), false)) return ::GetLastError();
   *out = std::move(file);
   return ERROR_SUCCESS;
 }
@@ -258,11 +268,13 @@ DWORD CopyToNew(OpenedSource& source, const HeldFolder& folder, const std::strin
 }  // namespace
 
 SysValue<CopiedFile> CopyToNewFile(const std::string& source, const HeldFolder& folder, const std::string& name,
-                                   const CopyPump& pump, const std::string* expectedSha256) {
+                                   const CopyPump& pump, const std::string* expectedSha256, Unfinished unfinished) {
   OpenedSource opened;
   DWORD code = OpenSource(source, &opened);
   CopiedFile copied;
-  if (code == ERROR_SUCCESS) code = CopyToNew(opened, folder, name, pump, expectedSha256, &copied.file);
+  if (code == ERROR_SUCCESS) {
+    code = CopyToNew(opened, folder, name, pump, expectedSha256, &copied.file, unfinished == Unfinished::Marked);
+  }
   if (code != ERROR_SUCCESS) return SysFailure(code, CopiedFile());
   copied.sourceAttributes = opened.info.fileAttributes;
   return SysSuccess(std::move(copied));

@@ -51,12 +51,19 @@ struct CopiedFile {
   DWORD sourceAttributes = 0;
 };
 
+// What guards a copy that is not complete yet against the process being killed.
+enum class Unfinished {
+  Marked,     // marked for deletion until complete: the system removes it with the process
+  Journaled,  // recorded in a journal before it was made, whose undo removes it (two calls a file fewer)
+};
+
 // Copies source to name in folder as CopyFileInto copies to a new target: nothing may stand at name
-// (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS then), and a failure, or the process killed meanwhile, leaves
-// nothing there. The copy is left open, so that its caller can give it another name by its handle; the
-// source's read-only attribute comes with FinishCopy, once it has its last name.
+// (ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS then), and a failure leaves nothing there, nor (Marked) does
+// the process killed meanwhile. The copy is left open, so that its caller can give it another name by its
+// handle; the source's read-only attribute comes with FinishCopy, once it has its last name.
 SysValue<CopiedFile> CopyToNewFile(const std::string& source, const HeldFolder& folder, const std::string& name,
-                                   const CopyPump& pump, const std::string* expectedSha256 = nullptr);
+                                   const CopyPump& pump, const std::string* expectedSha256 = nullptr,
+                                   Unfinished unfinished = Unfinished::Marked);
 void FinishCopy(const CopiedFile& copied);
 // Deletes the copy by its handle (marked, then closed).
 SysResult DiscardCopy(CopiedFile& copied);

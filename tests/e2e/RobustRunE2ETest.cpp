@@ -183,7 +183,7 @@ TEST_F(RobustRunTest, FolderItemsThatExistAlreadyAreOkWhenRunAgain) {
   EXPECT_EQ(e2e::ReadFile(dest + "\\doc\\readme.txt").value_or("<missing>"), "doc\\readme.txt");
 }
 
-TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
+TEST_F(RobustRunTest, AKilledCopyIsUndoneByTheNextStart) {
   // A new file, and a file that replaces an older one: killed in the middle of the copy, as by a crash or
   // a deployment tool's time-out, and set right by the next start.
   const struct {
@@ -219,18 +219,18 @@ TEST_F(RobustRunTest, AKilledCopyLeavesNothingBehindAndAReplacedFileAsItWas) {
     ASSERT_TRUE(copying()) << "the copy never showed: " << setup.Describe();
     ASSERT_TRUE(setup.IsRunning()) << "the copy ended before it could be stopped: " << setup.Describe();
     setup.Terminate();
-    // The system deletes what the dead process had marked as it closes its handles: nothing of the new
-    // file is left under its name. A replaced file's old bytes wait aside, recorded in the journal.
-    EXPECT_TRUE(e2e::WaitUntil([&] {
-      const std::optional<std::string> now = e2e::ReadFile(installed);
-      return !now || now == c.before;
-    }, 5000)) << "left in the destination: " << Names(e2e::ListFolder(dest.Path()));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !setup.IsRunning(); }, 5000));
+    // What the kill left is recorded in the journal: a new file's first bytes under its name, or a
+    // replaced file's old bytes aside (a temporary's name) and the new one's first bytes under its name.
     EXPECT_TRUE(e2e::FileExists(dest.Join(core::kJournalName)));
+    const std::vector<std::string> left = withoutJournal();
+    const bool aside = std::any_of(left.begin(), left.end(), [](const std::string& n) { return n.compare(0, 3, "tws") == 0; });
+    const bool partial = e2e::FileExists(installed) && e2e::ReadFile(installed) != c.before;
 
-    // The next run undoes the killed one first (the old file back under its name, if it was aside), then
-    // copies the file in full.
+    // The next run undoes the killed one first, then copies the file in full.
     std::vector<std::string> lines;
-    if (c.before && !e2e::ReadFile(installed)) lines.push_back("Restore file big.dat .. Ok");
+    if (c.before && aside) lines.push_back("Restore file big.dat .. Ok");
+    if (!c.before && partial) lines.push_back("Remove file big.dat .. Ok");
     lines.push_back("Undo interrupted setup in \"" + dest.Path() + "\" .. Ok");
     lines.push_back("copying file big.dat .. Ok");
     ASSERT_NO_FATAL_FAILURE(Start(dist));
