@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Journal.h"
 #include "core/SetupCodes.h"
 #include "core/Texts.h"
+#include "platform/Handles.h"
 #include "run/PathGuards.h"
 #include "tests/support/Driver.h"
 #include "tests/win/RunTestSupport.h"
@@ -64,6 +67,12 @@ class Request {
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
   operator const SessionRequest&() const { return request_; }
+  // As an unattended start asks it, with its shortcut folders.
+  Request& AllOrNothing(const run::ShortcutFolders& folders) {
+    request_.allOrNothing = true;
+    request_.folders = folders;
+    return *this;
+  }
 
  private:
   const run::SetupManifest manifest_;
@@ -196,6 +205,82 @@ TEST(RunSession, AnUninstallRemovesWhatTheInstallMadeAndCompletesNothing) {
   EXPECT_EQ(client.sink.log.back(), "Done");
   EXPECT_FALSE(e2e::DirExists(inside));
   EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
+bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// An unattended session is all or nothing, its tasks included: when one fails, the shortcuts the tasks made
+// go with the files (a shortcut that was there before stays), and the session ends with 1603.
+TEST(RunSession, AnUnattendedRunWhoseTaskFailsIsUndoneWithItsShortcuts) {
+  const platform::ComInit com;  // the shortcuts are made by the shell's link object
+  e2e::TempDir source, outer, shell;
+  ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), "1\r\nD doc\r\n1 doc\\English\\index.htm\r\n"));
+  ASSERT_TRUE(e2e::WriteFile(source.Join("doc\\English\\index.htm"), "help"));
+  const run::ShortcutFolders folders{shell.Join("Desktop\\"), shell.Join("Programs\\")};
+  ASSERT_TRUE(e2e::CreateDirectories(folders.desktop) && e2e::CreateDirectories(folders.programs));
+  ASSERT_TRUE(e2e::WriteFile(folders.desktop + "Tarnwick.lnk", "an older shortcut"));
+  const std::string inside = outer.Join("inst");
+  testsupport::RecordingMessages messages;
+  TestClient client;
+  // The group's shortcuts are made, then the program (never installed) cannot be started.
+  client.tasks = core::kTaskDesktopIcon | core::kTaskProgramGroup | core::kTaskRunProgram;
+  RunSession session(messages);
+  Request request(source, inside, RunMode::Install);
+  const SessionEnd end = session.Run(request.AllOrNothing(folders), client);
+
+  EXPECT_EQ(end.exitCode, core::kExitFailure);
+  EXPECT_EQ(client.asked, (std::vector<std::string>{"confirm", "show", "complete"}));
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Error : " + SysErrorText(ERROR_FILE_NOT_FOUND)})
+      << "the task's own message, not the warning about the run's items";
+  EXPECT_FALSE(e2e::DirExists(inside)) << testsupport::Join(client.sink.log);
+  EXPECT_FALSE(e2e::DirExists(folders.programs + "Tarnwick")) << testsupport::Join(client.sink.log);
+  EXPECT_TRUE(e2e::FileExists(folders.desktop + "Tarnwick.lnk")) << "the shortcut that was there before";
+  const std::string group = shell.Join("Programs\\Tarnwick");
+  EXPECT_TRUE(HasLine(client.sink.log, "Remove shortcut " + group + "\\Tarnwick.lnk .. Ok")) << testsupport::Join(client.sink.log);
+  EXPECT_TRUE(HasLine(client.sink.log, "Remove sub-dir \"" + group + "\" .. Ok")) << testsupport::Join(client.sink.log);
+  ASSERT_GE(client.sink.log.size(), 2u);
+  EXPECT_EQ(client.sink.log[client.sink.log.size() - 2], "Undo this setup in \"" + inside + "\" .. Ok");
+}
+
+// Every session first undoes what a killed run left in its destination, inside the run's lines; one that
+// cannot be undone yet stops the session before the run.
+TEST(RunSession, AnInterruptedRunIsUndoneFirstOrTheSessionStops) {
+  e2e::TempDir source, outer;
+  ASSERT_TRUE(e2e::WriteFile(source.Join("setup.ini"), "1\r\n1 a.dat\r\n"));
+  ASSERT_TRUE(e2e::WriteFile(source.Join("a.dat"), "a"));
+  const std::string inside = outer.Join("inst");
+  const std::string journal = std::string(core::kJournalHeader) + "\r\nN half.dat\r\n";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "a file of the killed run held open" : "nothing held");
+    ASSERT_TRUE(e2e::WriteFile(inside + "\\half.dat", "the first bytes of a killed copy"));
+    ASSERT_TRUE(e2e::WriteFile(inside + "\\" + core::kJournalName, journal));
+    std::optional<platform::FileHandle> holder;
+    if (held) {
+      holder.emplace(::CreateFileA((inside + "\\half.dat").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(holder->Valid());
+    }
+    testsupport::RecordingMessages messages;
+    TestClient client;
+    client.tasks = 0;
+    RunSession session(messages);
+    const SessionEnd end = session.Run(Request(source, inside, RunMode::Update), client);
+    const std::string undo = "Undo interrupted setup in \"" + inside + "\" .. ";
+    if (held) {
+      EXPECT_EQ(end.exitCode, core::kExitFailure);
+      EXPECT_EQ(testsupport::Join(client.sink.log),
+                testsupport::Join({"Remove file half.dat .. Error", undo + "Error", "Done"}));
+      EXPECT_FALSE(e2e::FileExists(inside + "\\a.dat")) << "the run went on";
+      EXPECT_TRUE(e2e::FileExists(inside + "\\" + core::kJournalName));
+    } else {
+      EXPECT_EQ(end.exitCode, core::kExitOk);
+      EXPECT_EQ(testsupport::Join(client.sink.log),
+                testsupport::Join({"Remove file half.dat .. Ok", undo + "Ok", "copying file a.dat .. Ok", "Done"}));
+      EXPECT_EQ(e2e::ListFolder(inside), std::vector<std::string>{"a.dat"});
+    }
+  }
 }
 
 }  // namespace
