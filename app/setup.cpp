@@ -307,8 +307,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app::StartMessages messages(log, plan.quiet);
     app.onException = [&messages](const std::string& text) { messages.Show(text); };
     try {
-      // The windows' class as automation tools have always seen it.
-      app.Initialize("TarnwickContainer");
+      // The windows' class as automation tools have always seen it, and the log's.
+      app.Initialize("TarnwickContainer", "TarnwickLog");
       if (plan.kind == core::StartKind::HelpBox) {
         messages.Show(core::SwitchHelpText());
       } else {

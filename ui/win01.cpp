@@ -162,7 +162,7 @@ TForm1::TForm1(Settings settings) : settings_(std::move(settings)) {
   logName.visible = false;
   LogLabel.Create(logName);
 
-  tk::Memo::CreateArgs log;
+  tk::LogView::CreateArgs log;
   log.parent = this;
   log.bounds = tk::Bounds{500, 215, 240, 101};
   log.color = core::clNavy;
