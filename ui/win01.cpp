@@ -252,9 +252,23 @@ void TForm1::EndRun() {
   running_ = false;
 }
 
-void TForm1::LineBegins(const std::string& text) { Memo1.AddLine(text); }
+// bench/ builds the window once more with TARNWICK_BENCH_LOG_DROPPED, which keeps the lines out of the log,
+// to measure what showing them costs a run.
+void TForm1::LineBegins(const std::string& text) {
+#ifndef TARNWICK_BENCH_LOG_DROPPED
+  Memo1.AddLine(text);
+#else
+  static_cast<void>(text);
+#endif
+}
 
-void TForm1::LineGoesOn(const std::string& text) { Memo1.AppendToLastLine(text); }
+void TForm1::LineGoesOn(const std::string& text) {
+#ifndef TARNWICK_BENCH_LOG_DROPPED
+  Memo1.AppendToLastLine(text);
+#else
+  static_cast<void>(text);
+#endif
+}
 
 void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 
