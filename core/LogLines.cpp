@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+
+#include "core/Error.h"
 
 namespace core {
 
@@ -26,7 +27,7 @@ std::uint32_t LogLines::BlockWithRoom(std::size_t length) {
 }
 
 void LogLines::Add(std::string_view line) {
-  if (line.size() > UINT32_MAX - kBlockSize) throw std::length_error("a log line is too long");
+  if (line.size() > UINT32_MAX - kBlockSize) throw Error("a log line is too long");
   const std::uint32_t block = BlockWithRoom(line.size());
   std::string& text = *blocks_[block];
   lines_.push_back(Place{block, static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(line.size())});
@@ -38,7 +39,7 @@ void LogLines::AppendToLast(std::string_view more) {
   if (Empty()) return Add(more);
   Place& last = lines_.back();
   if (static_cast<std::size_t>(last.length) + more.size() > UINT32_MAX - kBlockSize) {
-    throw std::length_error("a log line is too long");
+    throw Error("a log line is too long");
   }
   std::string& text = *blocks_[last.block];
   // The last line always ends its block, so it grows in place while the block has room.

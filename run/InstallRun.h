@@ -3,11 +3,11 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "core/Checksums.h"
 #include "core/Destination.h"
+#include "core/Error.h"
 #include "core/SetupCodes.h"
 #include "run/RunSink.h"
 #include "run/SetupManifest.h"
@@ -15,9 +15,9 @@
 namespace run {
 
 // setup.sha256 cannot be read or has a malformed line: the run stops before anything is touched.
-class ChecksumFileError : public std::runtime_error {
+class ChecksumFileError : public core::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using core::Error::Error;
 };
 
 // One install or update run of the manifest. Constructing it reads sourceDir + "setup.sha256" when the

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 #include "core/CaptionFit.h"
+#include "core/Error.h"
 #include "platform/Handles.h"
 #include "toolkit/Application.h"
 
@@ -40,7 +40,7 @@ void Container::CreateContainer(const ClassArgs& args) {
   const HWND hwnd = ::CreateWindowExA(args.exStyle, MAKEINTATOM(RegisterClassOnce()), args.text.c_str(), args.style, r.left, r.top,
                                       r.right - r.left, r.bottom - r.top, args.parent ? args.parent->Handle() : nullptr,
                                       nullptr, ::GetModuleHandleA(nullptr), static_cast<Window*>(this));
-  if (!hwnd) throw std::runtime_error("Cannot create a window.");
+  if (!hwnd) throw core::Error("Cannot create a window.");
   if (args.icon) {
     ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(args.icon));
     ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(args.icon));

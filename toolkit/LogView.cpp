@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 
+#include "core/Error.h"
 #include "core/ScopeExit.h"
 #include "platform/Handles.h"
 #include "toolkit/Application.h"
@@ -62,7 +62,7 @@ void LogView::Create(const CreateArgs& args) {
   const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | (args.visible ? WS_VISIBLE : 0);
   if (!::CreateWindowExA(WS_EX_CLIENTEDGE, MAKEINTATOM(RegisterClassOnce()), "", style, r.left, r.top, r.right - r.left,
                          r.bottom - r.top, parent, nullptr, ::GetModuleHandleA(nullptr), static_cast<Window*>(this))) {
-    throw std::runtime_error("Cannot create the log window.");
+    throw core::Error("Cannot create the log window.");
   }
   ApplyFont(args.parent ? args.parent->FontHandle() : nullptr);
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
+#include "core/Error.h"
 #include "toolkit/Application.h"
 #include "toolkit/Container.h"
 
@@ -73,7 +73,7 @@ ATOM Window::RegisterOwnClass(const std::string& name) {
   wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszClassName = name.c_str();
   const ATOM atom = ::RegisterClassExA(&wc);
-  if (!atom) throw std::runtime_error("Cannot register the window class " + name + ".");
+  if (!atom) throw core::Error("Cannot register the window class " + name + ".");
   return atom;
 }
 
@@ -126,7 +126,7 @@ void Control::CreateControl(const char* className, const SystemClassArgs& args) 
                                       r.right - r.left, r.bottom - r.top, parent,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
                                       ::GetModuleHandleA(nullptr), nullptr);
-  if (!hwnd) throw std::runtime_error(std::string("Cannot create a control of class ") + className + ".");
+  if (!hwnd) throw core::Error(std::string("Cannot create a control of class ") + className + ".");
   Adopt(hwnd);
   if (args.parent) SetFont(args.parent->FontHandle());
 }
