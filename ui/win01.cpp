@@ -238,6 +238,10 @@ void TForm1::BeginRun() {
   Memo1.Clear();
   UpGradeBtn.SetEnabled(false);
   ExitBtn.SetEnabled(false);
+  // The first look at the messages, which paints these changes, comes a look's interval after the start
+  // like every later one: a run that ends sooner is never seen running (the changes are undone before
+  // anybody could see them), and its window is painted once, at its end.
+  lastLook_ = ::GetTickCount();
 }
 
 void TForm1::EndRun() {
