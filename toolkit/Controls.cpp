@@ -232,8 +232,9 @@ LRESULT CALLBACK DeferredControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wPara
 
 namespace {
 
-// The bar moves at most about 30 times a second, and at least 4 times.
-constexpr DWORD kBarMinIntervalMs = 33;
+// The bar moves at most 10 times a second, as the log does (under Wine each move is drawn at once and
+// costs about a millisecond), and at least 4 times.
+constexpr DWORD kBarMinIntervalMs = 100;
 constexpr DWORD kBarMaxIntervalMs = 250;
 
 }  // namespace
