@@ -142,7 +142,9 @@ class Start : private run::SessionClient {
     }
     const int code = RunIn(session, manifest, plan_.mode, destination).exitCode;
     if (Form1) {
-      // The window shows the run's end before it goes: closing is posted, and the loop takes it.
+      // The window shows the run's end before it goes: painted now (a posted close would be taken before
+      // the paint), then closing is posted, and the loop takes it.
+      Form1->PaintWaiting();
       Form1->Close();
       tk::Application().Run();
     }

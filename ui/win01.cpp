@@ -229,22 +229,27 @@ bool TForm1::ShowRun(const std::string& destination, run::RunSink* log,
 // ---- The run's controls and what it reports
 
 void TForm1::BeginRun() {
-  // Six changes, one repaint: under Wine each change on its own costs a push of the picture to the display.
-  const tk::PaintBatch batch(*this, {&Panel1, &Memo1});
-  running_ = true;
-  DirectoryEdit1.SetEnabled(false);
-  Memo1.SetVisible(true);
-  InstallBtn.SetEnabled(false);
-  Memo1.Clear();
-  UpGradeBtn.SetEnabled(false);
-  ExitBtn.SetEnabled(false);
-  // The first look at the messages, which paints these changes, comes a look's interval after the start
-  // like every later one: a run that ends sooner is never seen running (the changes are undone before
-  // anybody could see them), and its window is painted once, at its end.
-  lastLook_ = ::GetTickCount();
+  {
+    // Six changes, one repaint: under Wine each change on its own costs a push of the picture to the
+    // display.
+    const tk::PaintBatch batch(*this, {});
+    running_ = true;
+    DirectoryEdit1.SetEnabled(false);
+    Memo1.SetVisible(true);
+    InstallBtn.SetEnabled(false);
+    Memo1.Clear();
+    UpGradeBtn.SetEnabled(false);
+    ExitBtn.SetEnabled(false);
+  }
+  // The repaint comes with the first look at the messages a look's interval after the start: a run that
+  // ends sooner is never painted running (its changes are undone before anybody could see them), and the
+  // window is painted once, at its end. The looks before answer the window's messages as always.
+  runStart_ = ::GetTickCount();
+  repaintPending_ = true;
 }
 
 void TForm1::EndRun() {
+  repaintPending_ = false;  // the end's repaint covers the start's
   const tk::PaintBatch batch(*this, {&Panel1, &Memo1, &ProgressBar1});
   // The log and the bar show changes at display rate; the run's last lines ("Done") are shown now.
   Memo1.Flush();
@@ -285,6 +290,10 @@ void TForm1::LetMessagesThrough() {
   const DWORD now = ::GetTickCount();
   if (now - lastLook_ < kLookIntervalMs) return;
   lastLook_ = now;
+  if (repaintPending_ && now - runStart_ >= kLookIntervalMs) {
+    repaintPending_ = false;
+    tk::Repaint({&Panel1, &Memo1});
+  }
   tk::Application().ProcessMessages();
 }
 

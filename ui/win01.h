@@ -85,7 +85,9 @@ class TForm1 : public tk::Form, private run::LineSink {
   const Settings settings_;
   bool asking_ = false;   // DoSetup waits for its run: a message let through meanwhile starts none
   bool running_ = false;
-  DWORD lastLook_ = 0;
+  DWORD lastLook_ = 0;   // tick counts
+  DWORD runStart_ = 0;
+  bool repaintPending_ = false;  // the run's start is painted at a look (see BeginRun)
 };
 
 }  // namespace ui
