@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/Error.h"
@@ -119,12 +120,23 @@ void LogView::ShowChanges() {
 
 void LogView::MeasureNewLines() {
   if (lines_.Empty()) return;
-  const platform::WindowDC screen(nullptr);
-  const platform::SelectObjectScope font(screen.Get(), font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+  std::optional<platform::WindowDC> screen;
+  std::optional<platform::SelectObjectScope> font;
   const auto measure = [&](std::size_t index) {
     const std::string_view line = lines_.Line(index);
+    if (line.empty()) return;
+    if (!charWidths_.empty()) {
+      int width = overhang_;
+      for (const char c : line) width += charWidths_[static_cast<unsigned char>(c)];
+      widest_ = std::max(widest_, width);
+      return;
+    }
+    if (!screen) {
+      screen.emplace(nullptr);
+      font.emplace(screen->Get(), font_ ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+    }
     SIZE size{0, 0};
-    if (!line.empty() && ::GetTextExtentPoint32A(screen.Get(), line.data(), static_cast<int>(line.size()), &size)) {
+    if (::GetTextExtentPoint32A(screen->Get(), line.data(), static_cast<int>(line.size()), &size)) {
       widest_ = std::max(widest_, static_cast<int>(size.cx));
     }
   };
@@ -162,11 +174,12 @@ void LogView::SetScrollBar(int bar, const SCROLLINFO& wanted) {
     return;
   // Under Wine a scroll bar redraw costs milliseconds (its arrows are drawn with a font), and a bar whose
   // range grows by a few lines while it shows the end looks the same as before: the new values go in
-  // without a redraw, and the bar is drawn again only when its thumb or arrows look different.
+  // without a redraw, and the bar is drawn again only when its thumb or arrows look different. Before the
+  // frame's first paint since the log was shown, that paint draws the bars as they are then.
   const LONG object = bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL;
   SCROLLBARINFO before{};
   before.cbSize = sizeof before;
-  const bool seen = ::IsWindowVisible(Handle()) && ::GetScrollBarInfo(Handle(), object, &before);
+  const bool seen = !framePending_ && ::IsWindowVisible(Handle()) && ::GetScrollBarInfo(Handle(), object, &before);
   ::SetScrollInfo(Handle(), bar, &wanted, FALSE);
   if (!seen) return;
   SCROLLBARINFO after{};
@@ -465,6 +478,16 @@ void LogView::ApplyFont(HFONT font) {
   if (::GetTextMetricsA(screen.Get(), &metrics)) {
     lineHeight_ = std::max(1, static_cast<int>(metrics.tmHeight));
     charWidth_ = std::max(1, static_cast<int>(metrics.tmAveCharWidth));
+    overhang_ = static_cast<int>(metrics.tmOverhang);
+  }
+  // Where a byte is a character (any code page but the double-byte ones), a line is as wide as its
+  // characters together, as the system measures it: their widths are taken once, and measuring a line
+  // costs a few additions instead of a call that costs microseconds under Wine.
+  CPINFO codePage{};
+  charWidths_.assign(256, 0);
+  if (!::GetCPInfo(CP_ACP, &codePage) || codePage.MaxCharSize != 1 ||
+      !::GetCharWidth32A(screen.Get(), 0, 255, charWidths_.data())) {
+    charWidths_.clear();
   }
   widest_ = 0;
   measured_ = 0;
@@ -592,6 +615,14 @@ LRESULT LogView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_GETOBJECT: return AnswerGetObject(wParam, lParam);
+    case WM_SHOWWINDOW:
+      if (wParam) framePending_ = true;
+      break;
+    case WM_NCPAINT: {
+      const LRESULT result = Window::HandleMessage(msg, wParam, lParam);
+      framePending_ = false;
+      return result;
+    }
     case WM_DESTROY:
       if (showPending_) ::KillTimer(Handle(), kShowTimer);
       showPending_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/LogLines.h"
 #include "toolkit/Container.h"
@@ -117,6 +118,9 @@ class LogView : public Window {
   HFONT font_ = nullptr;
   int lineHeight_ = 16;
   int charWidth_ = 6;
+  int overhang_ = 0;             // what the font adds to a whole line (a synthesised bold or italic)
+  std::vector<int> charWidths_;  // of every byte value; empty: lines are measured by the system
+  bool framePending_ = false;    // shown, and its frame not painted since
   TColor color_ = 0;
   TColor textColor_ = 0;
 

@@ -292,6 +292,8 @@ void TForm1::LetMessagesThrough() {
   lastLook_ = now;
   if (repaintPending_ && now - runStart_ >= kLookIntervalMs) {
     repaintPending_ = false;
+    // The log's first lines first: its frame's first paint then draws the scroll bars as they are.
+    Memo1.Flush();
     tk::Repaint({&Panel1, &Memo1});
   }
   tk::Application().ProcessMessages();
