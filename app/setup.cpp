@@ -142,7 +142,9 @@ class Start : private run::SessionClient {
     }
     const int code = RunIn(session, manifest, plan_.mode, destination).exitCode;
     if (Form1) {
-      // The window shows the run's end before it goes: closing is posted, and the loop takes it.
+      // The window shows the run's end before it goes: painted now (a posted close would be taken before
+      // the paint), then closing is posted, and the loop takes it.
+      Form1->PaintWaiting();
       Form1->Close();
       tk::Application().Run();
     }
@@ -309,8 +311,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app::StartMessages messages(log, plan.quiet);
     app.onException = [&messages](const std::string& text) { messages.Show(text); };
     try {
-      // The windows' class as automation tools have always seen it.
-      app.Initialize("TarnwickContainer");
+      // The windows' class as automation tools have always seen it, and the log's.
+      app.Initialize("TarnwickContainer", "TarnwickLog");
       if (plan.kind == core::StartKind::HelpBox) {
         messages.Show(core::SwitchHelpText());
       } else {

@@ -2,7 +2,7 @@
 // plain CopyFileA loop over the same files, start-up beside a bare window, memory and program size.
 //
 //   bench_setup [--pairs-small N] [--pairs-large N] [--pairs-big N] [--pairs-tiny N] [--startup N]
-//               [--only small,large,tiny,big,update,checksums,answer,startup]
+//               [--only small,large,log,tiny,big,update,checksums,answer,startup]
 //               [--size LABEL=PATH]... [--timeout-min N] [--poll-ms N]
 //
 // Progress goes to stderr, the result table (Markdown) to stdout. Nothing here asserts: the numbers are
@@ -251,11 +251,13 @@ struct RunTimes {
 
 double g_timeoutSeconds = 30 * 60;
 
-// One run of setup.exe "/t" from the payload's folder into destination, timed from the click on the button
-// ("&Install" or "&Update").
-RunTimes InstallRun(const Payload& payload, const std::string& destination, const char* button = "&Install") {
+// One run of setup.exe "/t" (or another build of it in the payload's folder) from the payload's folder into
+// destination, timed from the click on the button ("&Install" or "&Update").
+RunTimes InstallRun(const Payload& payload, const std::string& destination, const char* button = "&Install",
+                    const std::string& program = "") {
   e2e::SetupProcess setup;
-  if (!setup.Start(payload.dist->SetupExe(), "/t", payload.dist->Dir())) throw std::runtime_error(setup.Error());
+  if (!setup.Start(program.empty() ? payload.dist->SetupExe() : program, "/t", payload.dist->Dir()))
+    throw std::runtime_error(setup.Error());
   HWND main = setup.WaitForWindow(kMainCaption);
   if (!main) throw std::runtime_error("no main window: " + setup.Describe());
   HWND edit = e2e::FindEdit(main, false);
@@ -418,6 +420,44 @@ PairResult MeasurePairs(const Payload& payload, int pairs, bool update = false) 
   return result;
 }
 
+// What showing the log costs a run: setup.exe beside the same program built with its window keeping the
+// lines out of the log (bench_setup_log_dropped.exe), in pairs A B B A as MeasurePairs measures.
+PairResult MeasureLogCost(const Payload& payload, int pairs) {
+  const std::string dropped = payload.dist->Dir() + "setup-log-dropped.exe";
+  if (!::CopyFileA((e2e::ModuleDirectory() + "bench_setup_log_dropped.exe").c_str(), dropped.c_str(), FALSE))
+    throw std::runtime_error("cannot copy bench_setup_log_dropped.exe: " + e2e::ErrorText(::GetLastError()));
+  std::vector<double> ratios, withLog, withoutLog;
+  e2e::TempDir work;
+  int target = 0;
+  const auto time = [&](const std::string& program) {
+    const std::string folder = work.Join("run" + std::to_string(++target));
+    const double seconds = InstallRun(payload, folder, "&Install", program).toDialog;
+    Say(payload.title + Format(program.empty() ? ": run with the log %.3f s" : ": run without the log %.3f s", seconds));
+    e2e::RemoveTree(folder);
+    return seconds;
+  };
+  time("");  // warm-up
+  for (int pair = 0; pair < pairs; ++pair) {
+    double a = 0, b = 0;
+    if (pair % 2 == 0) {
+      a += time(""), b += time(dropped), b += time(dropped), a += time("");
+    } else {
+      b += time(dropped), a += time(""), a += time(""), b += time(dropped);
+    }
+    Say(payload.title + Format(": pair %.0f: with the log / without %.3f", pair + 1, a / b));
+    ratios.push_back(a / b);
+    withLog.push_back(a / 2);
+    withoutLog.push_back(b / 2);
+  }
+  PairResult result;
+  result.ratio = Median(ratios);
+  result.lowest = *std::min_element(ratios.begin(), ratios.end());
+  result.highest = *std::max_element(ratios.begin(), ratios.end());
+  result.run = Median(withLog);
+  result.raw = Median(withoutLog);
+  return result;
+}
+
 struct StartTimes {
   double visible = 0;
   SIZE_T workingSet = 0;  // peak, once the program waits for input
@@ -502,7 +542,7 @@ int Main(int argc, char** argv) {
     Payload payload = SmallFiles(2000, 20);
     payload.title = "2,000 files";
     small = MeasurePairs(payload, pairsSmall);
-    addRunRows("Install run, 2,000 files of 4 KiB in 20 folders", pairsSmall, small, "≤ 1.05");
+    addRunRows("Install run, 2,000 files of 4 KiB in 20 folders", pairsSmall, small, "≤ 0.95");
     const double rename = MedianLoopRatio(payload, pairsSmall, RawCopy, RawCopyThroughTemporary);
     Say(Format("2,000 files: raw loop through a temporary name / raw loop %.3f", rename));
     rows.push_back({Format("  raw loop through a temporary name and a rename / raw loop (median of %.0f pairs)",
@@ -514,7 +554,7 @@ int Main(int argc, char** argv) {
     Payload payload = SmallFiles(20000, 200);
     payload.title = "20,000 files";
     large = MeasurePairs(payload, pairsLarge);
-    addRunRows("Install run, 20,000 files of 4 KiB in 200 folders", pairsLarge, large, "≤ 1.05");
+    addRunRows("Install run, 20,000 files of 4 KiB in 200 folders", pairsLarge, large, "≤ 0.95");
   }
   if (wantSmall && wantLarge) {
     const double perSmall = small.runEnd / 2000, perLarge = large.runEnd / 20000;
@@ -525,7 +565,27 @@ int Main(int argc, char** argv) {
                     "≤ +10 %"});
   }
   if (wantLarge) {
-    rows.push_back({"Peak working set of setup.exe, 20,000-file run", Mib(large.peakWorkingSet), "< 30 MiB"});
+    // The yardstick: what a bare window's process takes.
+    e2e::Distribution dist("0\r\n");
+    const SIZE_T bare =
+        StartToVisible(e2e::ModuleDirectory() + "bench_bare_window.exe", "", dist.Dir(), kBareCaption).workingSet;
+    rows.push_back({"Peak working set of setup.exe, 20,000-file run",
+                    Mib(large.peakWorkingSet) + " (bare window " + Mib(bare) +
+                        Format(": %+.1f MiB)", (static_cast<double>(large.peakWorkingSet) - static_cast<double>(bare)) /
+                                                    (1024.0 * 1024.0)),
+                    "≤ bare window + 4 MiB"});
+  }
+  if (Wanted(only, "log") && pairsSmall > 0) {
+    Say("writing 2,000 files of 4 KiB in 20 folders, for the run with and without the log's lines");
+    Payload payload = SmallFiles(2000, 20);
+    payload.title = "2,000 files, log";
+    const PairResult log = MeasureLogCost(payload, pairsSmall);
+    rows.push_back({Format("Cost of the log: 2,000-file Install with the log's lines / without them (median of %.0f "
+                           "pairs)",
+                           pairsSmall),
+                    Format("%.2f (%.2f to %.2f; ", log.ratio, log.lowest, log.highest) + Seconds(log.run) +
+                        " against " + Seconds(log.raw) + ")",
+                    "≤ 1.02"});
   }
   if (Wanted(only, "tiny") && pairsTiny > 0) {
     Payload payload = SmallFiles(1, 1);
@@ -539,21 +599,21 @@ int Main(int argc, char** argv) {
     Say("writing one file of 200 MiB");
     Payload payload = OneBigFile(200);
     payload.title = "200 MiB";
-    addRunRows("Install run, one 200 MiB file", pairsBig, MeasurePairs(payload, pairsBig), "≤ 1.2");
+    addRunRows("Install run, one 200 MiB file", pairsBig, MeasurePairs(payload, pairsBig), "≤ 1.15");
   }
   if (Wanted(only, "update") && pairsSmall > 0) {
     Say("writing 2,000 files of 4 KiB in 20 folders, for Update over an installation");
     Payload payload = SmallFiles(2000, 20);
     payload.title = "2,000 files, Update";
     addRunRows("Update run, 2,000 files of 4 KiB, every target present (raw loop replacing them too)", pairsSmall,
-               MeasurePairs(payload, pairsSmall, true), "≤ 1.2");
+               MeasurePairs(payload, pairsSmall, true), "≤ 1.15");
   }
   if (Wanted(only, "checksums") && pairsSmall > 0) {
     Say("writing 2,000 files of 4 KiB in 20 folders with setup.sha256");
     Payload payload = SmallFiles(2000, 20, true);
     payload.title = "2,000 files, checksums";
     addRunRows("Install run, 2,000 files of 4 KiB with setup.sha256 (raw loop without)", pairsSmall,
-               MeasurePairs(payload, pairsSmall), "≤ 1.10");
+               MeasurePairs(payload, pairsSmall), "≤ 1.05");
   }
   if (Wanted(only, "answer") && pairsBig > 0) {
     Say("writing one file of 300 MiB");
@@ -598,7 +658,7 @@ int Main(int argc, char** argv) {
     rows.push_back({Format("Start-up to visible main window: setup.exe / bare window (median of %.0f pairs)", startups),
                     Format("%.2f (", Median(ratios)) + Seconds(Median(setups)) + " against " + Seconds(Median(bares)) +
                         ")",
-                    "≤ 1.5"});
+                    "≤ 1.3"});
     rows.push_back({"  peak working set once idle: setup.exe, bare window", Mib(setupSet) + ", " + Mib(bareSet), ""});
   }
   for (const auto& [label, path] : sizes) {

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "core/ItemPath.h"
 
 namespace core {
@@ -17,9 +17,9 @@ namespace core {
 inline constexpr char kCtrlZ = 26;
 
 // A count that is not a 32-bit integer. The text matches the runtime's message, which the user sees.
-class ManifestError : public std::runtime_error {
+class ManifestError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";

@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/Checksums.h"
 #include "core/Destination.h"
+#include "core/Error.h"
 #include "core/SetupCodes.h"
 #include "run/Journal.h"
 #include "run/RunSink.h"
@@ -22,9 +22,9 @@ namespace run {
 class DestinationFolders;
 
 // setup.sha256 cannot be read or has a malformed line: the run stops before anything is touched.
-class ChecksumFileError : public std::runtime_error {
+class ChecksumFileError : public core::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using core::Error::Error;
 };
 
 // One install or update run of the manifest. Constructing it reads sourceDir + "setup.sha256" when the

@@ -2,8 +2,8 @@
 #include "run/RunSession.h"
 
 #include <exception>
-#include <stdexcept>
 
+#include "core/Error.h"
 #include "core/Texts.h"
 #include "run/InstallRun.h"
 #include "run/Journal.h"
@@ -12,7 +12,7 @@
 namespace run {
 
 SessionEnd RunSession::Run(const SessionRequest& request, SessionClient& client) {
-  if (!request.manifest) throw std::logic_error("a run session needs the manifest the start read");
+  if (!request.manifest) throw core::Error("a run session needs the manifest the start read");
   SessionEnd end;
   end.exitCode = core::kExitFailure;
   // A relative path would be taken from the current folder (the distribution itself); "..", wildcards or

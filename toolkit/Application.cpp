@@ -14,8 +14,9 @@ TApplication& Application() {
   return application;
 }
 
-void TApplication::Initialize(const std::string& windowClass) {
+void TApplication::Initialize(const std::string& windowClass, const std::string& logClass) {
   windowClass_ = windowClass;
+  logClass_ = logClass;
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   title_ = core::FileNameWithoutExtension(platform::ModuleFileName());

@@ -16,11 +16,12 @@ class Form;
 class TApplication {
  public:
   // Registers the common controls and takes the title from the program file's name. windowClass names the
-  // window class of the forms and panels, which automation tools see: the application's own, given
-  // before the first window is made.
-  void Initialize(const std::string& windowClass = "tkContainer");
+  // window class of the forms and panels, logClass that of the log (tk::LogView), which automation tools
+  // see: the application's own, given before the first window is made.
+  void Initialize(const std::string& windowClass = "tkContainer", const std::string& logClass = "tkLog");
 
   const std::string& WindowClass() const { return windowClass_; }
+  const std::string& LogClass() const { return logClass_; }
   const std::string& Title() const { return title_; }
 
   // Creates a form from args that lives until DestroyForms; the first one created is the main form, the
@@ -60,6 +61,7 @@ class TApplication {
 
   std::string title_;
   std::string windowClass_ = "tkContainer";
+  std::string logClass_ = "tkLog";
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;
   bool terminated_ = false;

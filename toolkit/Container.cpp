@@ -3,11 +3,10 @@
 #include "toolkit/Container.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
-#include <stdexcept>
 
 #include "core/CaptionFit.h"
+#include "core/Error.h"
 #include "platform/Handles.h"
 #include "toolkit/Application.h"
 
@@ -31,18 +30,8 @@ bool Clickable(HWND control) {
 }  // namespace
 
 ATOM Container::RegisterClassOnce() {
-  static ATOM atom = 0;
-  if (atom) return atom;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS;  // no CS_HREDRAW/VREDRAW: only newly exposed parts repaint on resize
-  wc.lpfnWndProc = &Container::StaticWndProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  // The class is registered once, under the name the application gave before its first window.
-  wc.lpszClassName = Application().WindowClass().c_str();
-  atom = ::RegisterClassExA(&wc);
-  if (!atom) throw std::runtime_error("Cannot register the window class.");
+  // Registered once, under the name the application gave before its first window.
+  static const ATOM atom = RegisterOwnClass(Application().WindowClass());
   return atom;
 }
 
@@ -51,36 +40,11 @@ void Container::CreateContainer(const ClassArgs& args) {
   const HWND hwnd = ::CreateWindowExA(args.exStyle, MAKEINTATOM(RegisterClassOnce()), args.text.c_str(), args.style, r.left, r.top,
                                       r.right - r.left, r.bottom - r.top, args.parent ? args.parent->Handle() : nullptr,
                                       nullptr, ::GetModuleHandleA(nullptr), static_cast<Window*>(this));
-  if (!hwnd) throw std::runtime_error("Cannot create a window.");
+  if (!hwnd) throw core::Error("Cannot create a window.");
   if (args.icon) {
     ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(args.icon));
     ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(args.icon));
   }
-}
-
-LRESULT CALLBACK Container::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    // The object comes with the creation parameters; linking it here lets every later message, the
-    // creation messages included, reach it.
-    auto* created = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    if (created) created->Adopt(hwnd);
-  }
-  auto* self = static_cast<Container*>(FromHandle(hwnd));
-  if (!self) return ::DefWindowProcA(hwnd, msg, wParam, lParam);
-  if (msg == WM_NCDESTROY) {
-    self->Detach();
-    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  // No exception may unwind through the system's code: the application's handler reports it, and the
-  // message loop goes on with the window as the handler left it.
-  try {
-    return self->HandleMessage(msg, wParam, lParam);
-  } catch (const std::exception& e) {
-    Application().HandleException(e.what());
-  } catch (...) {
-    Application().HandleException("Unexpected error.");
-  }
-  return 0;
 }
 
 LRESULT Container::DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -48,7 +48,7 @@ class Container : public Window {
   };
   void CreateContainer(const ClassArgs& args);
   void SetDefaultFont(HFONT font) { font_ = font; }
-  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LRESULT DefaultProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void PaintTo(HDC dc, const RECT& area);
   // Fills a band of the background, under the graphic controls.
@@ -56,7 +56,6 @@ class Container : public Window {
 
  private:
   static ATOM RegisterClassOnce();
-  static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT Reflect(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
   std::vector<GraphicControl*> graphics_;

@@ -1,8 +1,6 @@
 // Controls over the system's own window classes.
 #include "toolkit/Controls.h"
 
-#include <vector>
-
 #include "core/ScopeExit.h"
 
 namespace tk {
@@ -150,23 +148,12 @@ HBRUSH StaticText::OnCtlColor(HDC dc) {
 namespace {
 
 constexpr UINT_PTR kFlushTimer = 0x7457;  // our own id, apart from any the control uses itself
-// Applying held-back changes may take this share of the time at most (1/40: 2.5 %).
-constexpr double kCostShare = 40;
-
-double Seconds() {
-  LARGE_INTEGER frequency, counter;
-  ::QueryPerformanceFrequency(&frequency);
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 }  // namespace
 
 DeferredControl::~DeferredControl() { Unhook(); }
 
-void DeferredControl::HoldBackChanges(DWORD minIntervalMs, DWORD maxIntervalMs) {
-  minInterval_ = minIntervalMs;
-  maxInterval_ = maxIntervalMs;
+void DeferredControl::HoldBackChanges() {
   if (hooked_ || !Handle()) return;
   if (::SetWindowSubclass(Handle(), &DeferredControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this)))
     hooked_ = Handle();
@@ -187,24 +174,11 @@ void DeferredControl::CancelTimer() {
   ::KillTimer(hooked_, kFlushTimer);
 }
 
-DWORD DeferredControl::Interval() const {
-  const double byCost = cost_ * 1000.0 * kCostShare;
-  if (byCost <= minInterval_) return minInterval_;
-  return byCost >= maxInterval_ ? maxInterval_ : static_cast<DWORD>(byCost);
-}
-
 void DeferredControl::ScheduleFlush() {
   if (timerArmed_) return;
-  if (hooked_) {
-    // The first change after a quiet time waits the shortest interval too, for the changes that follow
-    // it: a burst starting now reaches the screen as one.
-    const DWORD elapsed = ::GetTickCount() - lastApplied_;
-    const DWORD interval = Interval();
-    const DWORD delay = elapsed >= interval ? minInterval_ : interval - elapsed;
-    if (::SetTimer(hooked_, kFlushTimer, delay < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delay, nullptr)) {
-      timerArmed_ = true;
-      return;
-    }
+  if (hooked_ && ::SetTimer(hooked_, kFlushTimer, rate_.Delay(), nullptr)) {
+    timerArmed_ = true;
+    return;
   }
   // Nobody would apply the change later: apply it now.
   Flush();
@@ -214,12 +188,11 @@ void DeferredControl::Flush() {
   if (applying_) return;
   CancelTimer();
   if (!HasHeldBack()) return;
-  const double start = Seconds();
+  const double start = SecondsNow();
   applying_ = true;
   const core::ScopeExit reset([this] { applying_ = false; });
   ApplyHeldBack();
-  cost_ = Seconds() - start;
-  lastApplied_ = ::GetTickCount();
+  rate_.Shown(SecondsNow() - start);
   measuringPaint_ = true;
 }
 
@@ -236,9 +209,9 @@ LRESULT CALLBACK DeferredControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wPara
       self->Flush();
       if (self->measuringPaint_) {
         self->measuringPaint_ = false;
-        const double start = Seconds();
+        const double start = SecondsNow();
         const LRESULT result = ::DefSubclassProc(hwnd, msg, wParam, lParam);
-        self->cost_ += Seconds() - start;
+        self->rate_.AddCost(SecondsNow() - start);
         return result;
       }
       break;
@@ -255,85 +228,18 @@ LRESULT CALLBACK DeferredControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wPara
   return ::DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-// ---- Memo
+// ---- ProgressBar
 
 namespace {
 
-// New lines reach the screen at most 10 times a second (faster than anyone reads them), and at least
-// once a second.
-constexpr DWORD kLogMinIntervalMs = 100;
-constexpr DWORD kLogMaxIntervalMs = 1000;
-// The bar moves at most about 30 times a second, and at least 4 times.
-constexpr DWORD kBarMinIntervalMs = 33;
+// The bar moves at most 10 times a second, as the log does (under Wine each move is drawn at once and
+// costs about a millisecond), and at least 4 times.
+constexpr DWORD kBarMinIntervalMs = 100;
 constexpr DWORD kBarMaxIntervalMs = 250;
 
 }  // namespace
 
-void Memo::Create(const CreateArgs& args) {
-  SystemClassArgs c;
-  c.parent = args.parent;
-  c.bounds = args.bounds;
-  c.exStyle = WS_EX_CLIENTEDGE;
-  c.style = WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY |
-            ES_NOHIDESEL;
-  c.visible = args.visible;
-  CreateControl("EDIT", c);
-  // The default limit (32 K characters) would cut a long log short.
-  ::SendMessageA(Handle(), EM_SETLIMITTEXT, 0, 0);
-  backColor_ = ColorToRGB(args.color);
-  textColor_ = ColorToRGB(args.textColor);
-  brush_.Reset(::CreateSolidBrush(backColor_));
-  HoldBackChanges(kLogMinIntervalMs, kLogMaxIntervalMs);
-}
-
-HBRUSH Memo::OnCtlColor(HDC dc) { return ColorsFor(dc, textColor_, backColor_, brush_.Get()); }
-
-void Memo::Clear() {
-  pending_.clear();
-  ::SetWindowTextA(Handle(), "");
-  lines_ = 0;
-}
-
-void Memo::ApplyHeldBack() {
-  std::string text;
-  text.swap(pending_);
-  // Replacing the empty selection at the end inserts without rewriting the text before it.
-  const LRESULT end = ::SendMessageA(Handle(), WM_GETTEXTLENGTH, 0, 0);
-  ::SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
-  ::SendMessageA(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void Memo::AddLine(const std::string& line) {
-  if (lines_ > 0) pending_ += "\r\n";
-  pending_ += line;
-  ++lines_;
-  ScheduleFlush();
-}
-
-std::string Memo::LastLine() const {
-  if (lines_ == 0) return {};
-  // Reading the control applies the held-back text first.
-  const LRESULT count = ::SendMessageA(Handle(), EM_GETLINECOUNT, 0, 0);
-  const LRESULT start = ::SendMessageA(Handle(), EM_LINEINDEX, static_cast<WPARAM>(count - 1), 0);
-  const LRESULT length = ::SendMessageA(Handle(), EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-  // EM_GETLINE takes the buffer size in its first WORD, so it is at least two bytes long.
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 2, '\0');
-  *reinterpret_cast<WORD*>(buffer.data()) = static_cast<WORD>(length < 0xFFFF ? length + 1 : 0xFFFF);
-  const LRESULT got = ::SendMessageA(Handle(), EM_GETLINE, static_cast<WPARAM>(count - 1),
-                                     reinterpret_cast<LPARAM>(buffer.data()));
-  return std::string(buffer.data(), static_cast<std::size_t>(got > 0 ? got : 0));
-}
-
-void Memo::AppendToLastLine(const std::string& text) {
-  if (lines_ == 0) {
-    AddLine(text);
-    return;
-  }
-  pending_ += text;
-  ScheduleFlush();
-}
-
-// ---- ProgressBar
+ProgressBar::ProgressBar() : DeferredControl(kBarMinIntervalMs, kBarMaxIntervalMs) {}
 
 void ProgressBar::Create(const CreateArgs& args) {
   SystemClassArgs c;
@@ -342,7 +248,7 @@ void ProgressBar::Create(const CreateArgs& args) {
   c.style = PBS_SMOOTH;
   CreateControl(PROGRESS_CLASSA, c);
   SetMax(100);
-  HoldBackChanges(kBarMinIntervalMs, kBarMaxIntervalMs);
+  HoldBackChanges();
 }
 
 void ProgressBar::ApplyHeldBack() {

@@ -1,5 +1,5 @@
 // Controls over the system's own window classes, so that keyboard use, screen readers and UI automation
-// work as they do everywhere else: buttons, check boxes, the log memo and the progress bar.
+// work as they do everywhere else: buttons, check boxes, static texts and the progress bar.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 
 #include "platform/Handles.h"
 #include "toolkit/Container.h"
+#include "toolkit/DisplayRate.h"
 #include "toolkit/Font.h"
 #include "toolkit/Window.h"
 
@@ -84,16 +85,13 @@ class StaticText : public Control {
   COLORREF brushColor_ = CLR_INVALID;
 };
 
-// A control that holds back changes and applies them at display rate: under Wine every change that
-// reaches the screen costs more than copying a small file (a scroll bar redraw alone costs milliseconds),
-// so a burst of changes should reach the window as one. Held-back changes are applied by a one-shot timer
-// of the control, at least minInterval apart and further apart when applying them proves costly (they
-// take at most a small share of the time). Every other message that reaches the control - a paint, or a
-// read from this program or another one - applies them first, so whoever looks sees the current state
-// and the order of changes is kept.
+// A control over a system class that holds back changes and applies them at display rate (see
+// DisplayRate). Held-back changes are applied by a one-shot timer of the control. Every other message that
+// reaches the control - a paint, or a read from this program or another one - applies them first, so
+// whoever looks sees the current state and the order of changes is kept.
 class DeferredControl : public Control {
  public:
-  DeferredControl() = default;
+  DeferredControl(DWORD minIntervalMs, DWORD maxIntervalMs) : rate_(minIntervalMs, maxIntervalMs) {}
   ~DeferredControl() override;
 
   // Applies what was held back now.
@@ -101,7 +99,7 @@ class DeferredControl : public Control {
 
  protected:
   // Routes the control's messages through Flush; call once the control exists.
-  void HoldBackChanges(DWORD minIntervalMs, DWORD maxIntervalMs);
+  void HoldBackChanges();
   // Call after holding back a change: makes sure it is applied in time.
   void ScheduleFlush();
   virtual bool HasHeldBack() const = 0;
@@ -112,49 +110,12 @@ class DeferredControl : public Control {
                                        DWORD_PTR self);
   void Unhook();
   void CancelTimer();
-  DWORD Interval() const;
 
+  DisplayRate rate_;
   HWND hooked_ = nullptr;
   bool timerArmed_ = false;
   bool applying_ = false;
   bool measuringPaint_ = false;  // the paint after an application counts towards its cost
-  DWORD lastApplied_ = 0;        // tick count
-  double cost_ = 0;              // seconds the last application took, with its paint
-  DWORD minInterval_ = 0;
-  DWORD maxInterval_ = 0;
-};
-
-// The multi-line log. Lines are separated by CR LF; adding a line or appending to the last one costs the
-// same whatever the log's length. New text is shown at display rate (see DeferredControl), so that
-// thousands of lines a second reach the control in a few edits.
-class Memo : public DeferredControl {
- public:
-  struct CreateArgs {
-    Container* parent = nullptr;
-    Bounds bounds;
-    TColor color = core::SystemColorRef(COLOR_WINDOW);
-    TColor textColor = core::SystemColorRef(COLOR_WINDOWTEXT);
-    bool visible = true;
-  };
-  void Create(const CreateArgs& args);
-
-  void Clear();
-  void AddLine(const std::string& line);
-  std::string LastLine() const;
-  void AppendToLastLine(const std::string& text);
-  int LineCount() const { return lines_; }
-
-  HBRUSH OnCtlColor(HDC dc) override;
-
- private:
-  bool HasHeldBack() const override { return !pending_.empty(); }
-  void ApplyHeldBack() override;
-
-  platform::GdiObject<HBRUSH> brush_;
-  COLORREF textColor_ = 0;
-  COLORREF backColor_ = 0;
-  int lines_ = 0;
-  std::string pending_;  // text added since the last flush, appended to the control's text as it stands
 };
 
 // A progress bar with a 32-bit range. A new position is shown at display rate (see DeferredControl).
@@ -164,6 +125,7 @@ class ProgressBar : public DeferredControl {
     Container* parent = nullptr;
     Bounds bounds;
   };
+  ProgressBar();
   void Create(const CreateArgs& args);
   void SetMax(int max);
   void SetPosition(int position);

@@ -1,8 +1,7 @@
 // Fonts at the screen's DPI, and the room a line of text takes in one.
 #include "toolkit/Font.h"
 
-#include <stdexcept>
-
+#include "core/Error.h"
 #include "toolkit/Display.h"
 
 namespace tk {
@@ -11,7 +10,7 @@ Font::Font(const Spec& spec) {
   const HFONT font = ::CreateFontA(Scale(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                                    FALSE, spec.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, spec.name.c_str());
-  if (!font) throw std::runtime_error("Cannot create the font \"" + spec.name + "\".");
+  if (!font) throw core::Error("Cannot create the font \"" + spec.name + "\".");
   font_.Reset(font);
 }
 

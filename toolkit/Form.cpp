@@ -72,6 +72,8 @@ void Form::Show(int showCommand) {
   ::UpdateWindow(Handle());
 }
 
+void Form::PaintWaiting() { ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 // Posted, not sent: the caller is usually a click handler of one of the window's own controls, and the
 // window must not be destroyed under a procedure that is still running.
 void Form::Close() { ::PostMessageA(Handle(), WM_CLOSE, 0, 0); }
@@ -160,16 +162,19 @@ PaintBatch::PaintBatch(Form& form, std::initializer_list<const Window*> changed)
   if (held_) ::SendMessageA(form_.Handle(), WM_SETREDRAW, FALSE, 0);
 }
 
-PaintBatch::~PaintBatch() {
-  if (!held_) return;
-  ::SendMessageA(form_.Handle(), WM_SETREDRAW, TRUE, 0);
-  // What changed meanwhile was not recorded for painting: the named controls are painted again, frames
-  // (a log's edge and scroll bars) and children (a panel's buttons) included.
-  for (const Window* window : changed_) {
+void Repaint(std::initializer_list<const Window*> windows) {
+  for (const Window* window : windows) {
     if (::IsWindowVisible(window->Handle())) {
       ::RedrawWindow(window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
   }
+}
+
+PaintBatch::~PaintBatch() {
+  if (!held_) return;
+  ::SendMessageA(form_.Handle(), WM_SETREDRAW, TRUE, 0);
+  // What changed meanwhile was not recorded for painting: the named controls are painted again.
+  for (const Window* window : changed_) Repaint({window});
 }
 
 }  // namespace tk

@@ -36,6 +36,9 @@ class Form : public Container {
   void MakeRoomForCaptions();
 
   void Show(int showCommand = SW_SHOWNORMAL);
+  // Paints now whatever waits to be painted, in the form and its controls. A close that is posted is taken
+  // before any paint: a form that closes by itself calls this first, so that its last state is seen.
+  void PaintWaiting();
   // Asks the window to close, as its close box would, once the current message is handled.
   void Close();
   int ShowModal();
@@ -61,8 +64,13 @@ class Form : public Container {
   HWND lastFocus_ = nullptr;
 };
 
+// Paints the windows named again, with what they hold: their frames (a log's edge and scroll bars) and
+// children (a panel's buttons) too; hidden ones are left alone.
+void Repaint(std::initializer_list<const Window*> windows);
+
 // Changes made to a form's controls while this lives reach the screen together when it goes, in one
-// repaint of the controls named (with what they hold). Each visible change (a control shown, enabled,
+// repaint of the controls named (with what they hold; none named: the caller repaints them later with
+// Repaint). Each visible change (a control shown, enabled,
 // given text) otherwise goes to the screen on its own, and under Wine each costs a push of the window's
 // picture to the display. Only the controls named are painted again: name every one that changes.
 class PaintBatch {

@@ -2,8 +2,10 @@
 #include "toolkit/Window.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <exception>
 
+#include "core/Error.h"
+#include "toolkit/Application.h"
 #include "toolkit/Container.h"
 
 namespace tk {
@@ -39,6 +41,44 @@ void Window::Destroy() {
   const bool ours = ::IsWindow(hwnd) && FromHandle(hwnd) == this;
   Detach();
   if (ours) ::DestroyWindow(hwnd);
+}
+
+LRESULT CALLBACK Window::OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* created = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    if (created) created->Adopt(hwnd);
+  }
+  Window* self = FromHandle(hwnd);
+  if (!self) return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    self->Detach();
+    return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  try {
+    return self->HandleMessage(msg, wParam, lParam);
+  } catch (const std::exception& e) {
+    Application().HandleException(e.what());
+  } catch (...) {
+    Application().HandleException("Unexpected error.");
+  }
+  return 0;
+}
+
+ATOM Window::RegisterOwnClass(const std::string& name) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &Window::OwnClassProc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = name.c_str();
+  const ATOM atom = ::RegisterClassExA(&wc);
+  if (!atom) throw core::Error("Cannot register the window class " + name + ".");
+  return atom;
+}
+
+LRESULT Window::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcA(hwnd_, msg, wParam, lParam);
 }
 
 bool Window::Enabled() const { return ::IsWindowEnabled(hwnd_) != FALSE; }
@@ -86,7 +126,7 @@ void Control::CreateControl(const char* className, const SystemClassArgs& args) 
                                       r.right - r.left, r.bottom - r.top, parent,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)),
                                       ::GetModuleHandleA(nullptr), nullptr);
-  if (!hwnd) throw std::runtime_error(std::string("Cannot create a control of class ") + className + ".");
+  if (!hwnd) throw core::Error(std::string("Cannot create a control of class ") + className + ".");
   Adopt(hwnd);
   if (args.parent) SetFont(args.parent->FontHandle());
 }

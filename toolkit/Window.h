@@ -58,10 +58,19 @@ class Window {
   virtual HBRUSH OnCtlColor(HDC /*dc*/) { return nullptr; }
 
  protected:
-  friend class Container;  // links windows of our own class during their creation
   void Adopt(HWND hwnd);  // takes ownership and links the handle to this object
   void Detach();          // forgets the handle (the window is gone or going)
   void Destroy();
+
+  // The window procedure of our own classes. The window is created with its object as the creation
+  // parameter, which links the two at WM_NCCREATE, so that every later message, the creation messages
+  // included, reaches HandleMessage. No exception unwinds through the system's code: the application's
+  // handler reports it, and the message loop goes on with the window as the handler left it.
+  static LRESULT CALLBACK OwnClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Registers one of our own classes with that procedure and the arrow cursor (throws when the system
+  // refuses). No CS_HREDRAW/VREDRAW: only newly exposed parts repaint on resize.
+  static ATOM RegisterOwnClass(const std::string& name);
 
  private:
   HWND hwnd_ = nullptr;

@@ -162,7 +162,7 @@ TForm1::TForm1(Settings settings) : settings_(std::move(settings)) {
   logName.visible = false;
   LogLabel.Create(logName);
 
-  tk::Memo::CreateArgs log;
+  tk::LogView::CreateArgs log;
   log.parent = this;
   log.bounds = tk::Bounds{500, 215, 240, 101};
   log.color = core::clNavy;
@@ -229,18 +229,27 @@ bool TForm1::ShowRun(const std::string& destination, run::RunSink* log,
 // ---- The run's controls and what it reports
 
 void TForm1::BeginRun() {
-  // Six changes, one repaint: under Wine each change on its own costs a push of the picture to the display.
-  const tk::PaintBatch batch(*this, {&Panel1, &Memo1});
-  running_ = true;
-  DirectoryEdit1.SetEnabled(false);
-  Memo1.SetVisible(true);
-  InstallBtn.SetEnabled(false);
-  Memo1.Clear();
-  UpGradeBtn.SetEnabled(false);
-  ExitBtn.SetEnabled(false);
+  {
+    // Six changes, one repaint: under Wine each change on its own costs a push of the picture to the
+    // display.
+    const tk::PaintBatch batch(*this, {});
+    running_ = true;
+    DirectoryEdit1.SetEnabled(false);
+    Memo1.SetVisible(true);
+    InstallBtn.SetEnabled(false);
+    Memo1.Clear();
+    UpGradeBtn.SetEnabled(false);
+    ExitBtn.SetEnabled(false);
+  }
+  // The repaint comes with the first look at the messages a look's interval after the start: a run that
+  // ends sooner is never painted running (its changes are undone before anybody could see them), and the
+  // window is painted once, at its end. The looks before answer the window's messages as always.
+  runStart_ = ::GetTickCount();
+  repaintPending_ = true;
 }
 
 void TForm1::EndRun() {
+  repaintPending_ = false;  // the end's repaint covers the start's
   const tk::PaintBatch batch(*this, {&Panel1, &Memo1, &ProgressBar1});
   // The log and the bar show changes at display rate; the run's last lines ("Done") are shown now.
   Memo1.Flush();
@@ -252,9 +261,23 @@ void TForm1::EndRun() {
   running_ = false;
 }
 
-void TForm1::LineBegins(const std::string& text) { Memo1.AddLine(text); }
+// bench/ builds the window once more with TARNWICK_BENCH_LOG_DROPPED, which keeps the lines out of the log,
+// to measure what showing them costs a run.
+void TForm1::LineBegins(const std::string& text) {
+#ifndef TARNWICK_BENCH_LOG_DROPPED
+  Memo1.AddLine(text);
+#else
+  static_cast<void>(text);
+#endif
+}
 
-void TForm1::LineGoesOn(const std::string& text) { Memo1.AppendToLastLine(text); }
+void TForm1::LineGoesOn(const std::string& text) {
+#ifndef TARNWICK_BENCH_LOG_DROPPED
+  Memo1.AppendToLastLine(text);
+#else
+  static_cast<void>(text);
+#endif
+}
 
 void TForm1::ProgressMax(int max) { ProgressBar1.SetMax(max); }
 
@@ -267,6 +290,12 @@ void TForm1::LetMessagesThrough() {
   const DWORD now = ::GetTickCount();
   if (now - lastLook_ < kLookIntervalMs) return;
   lastLook_ = now;
+  if (repaintPending_ && now - runStart_ >= kLookIntervalMs) {
+    repaintPending_ = false;
+    // The log's first lines first: its frame's first paint then draws the scroll bars as they are.
+    Memo1.Flush();
+    tk::Repaint({&Panel1, &Memo1});
+  }
   tk::Application().ProcessMessages();
 }
 

@@ -12,8 +12,9 @@
 #include "run/RunSink.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DirectoryEdit.h"
-#include "toolkit/Graphics.h"
 #include "toolkit/Form.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/LogView.h"
 #include "ui/Gradient.h"
 
 namespace ui {
@@ -59,7 +60,7 @@ class TForm1 : public tk::Form, private run::LineSink {
   tk::DirectoryEdit DirectoryEdit1;
   tk::Button ExitBtn;
   tk::StaticText LogLabel;  // never shown: the log's name for screen readers
-  tk::Memo Memo1;
+  tk::LogView Memo1;
   tk::StaticText BarLabel;  // never shown: the bar's name for screen readers
   tk::ProgressBar ProgressBar1;
 
@@ -84,7 +85,9 @@ class TForm1 : public tk::Form, private run::LineSink {
   const Settings settings_;
   bool asking_ = false;   // DoSetup waits for its run: a message let through meanwhile starts none
   bool running_ = false;
-  DWORD lastLook_ = 0;
+  DWORD lastLook_ = 0;   // tick counts
+  DWORD runStart_ = 0;
+  bool repaintPending_ = false;  // the run's start is painted at a look (see BeginRun)
 };
 
 }  // namespace ui

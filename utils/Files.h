@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
+#include "core/Error.h"
 #include "utils/HeldFolder.h"
 #include "utils/Result.h"
 
@@ -143,9 +143,9 @@ SysValue<Removal> RemoveFileIn(const HeldFolder& folder, const std::string& name
 std::string ReadWholeFile(const std::string& path);
 
 // An I/O fault of the installer's own files, with the runtime's text for the error ("File not found").
-class InOutError : public std::runtime_error {
+class InOutError : public core::Error {
  public:
-  InOutError(unsigned long code, const std::string& text) : std::runtime_error(text), code_(code) {}
+  InOutError(unsigned long code, const std::string& text) : core::Error(text), code_(code) {}
   unsigned long Code() const { return code_; }
 
  private:

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 
+#include "core/Error.h"
 #include "utils/HeldFolder.h"
 #include "utils/Result.h"
 
@@ -32,9 +32,9 @@ std::string GetCommonProgramsDir();
 
 // The shell's link object or one of its interfaces is not available (COM not initialised on this thread,
 // shell not registered): no shortcut can be made at all.
-class ShellLinkError : public std::runtime_error {
+class ShellLinkError : public core::Error {
  public:
-  ShellLinkError(HRESULT result, const std::string& text) : std::runtime_error(text), result_(result) {}
+  ShellLinkError(HRESULT result, const std::string& text) : core::Error(text), result_(result) {}
   HRESULT Result() const { return result_; }
 
  private:

@@ -28,7 +28,7 @@ TEST(DiskFull, FailedCopiesKeepOldFilesAndLeaveNoPartialOnes) {
   HWND main = setup.WaitForWindow("Tarnwick Setup");
   ASSERT_NE(main, nullptr) << setup.Describe();
   HWND destination = e2e::FindEdit(main, false);
-  HWND log = e2e::FindEdit(main, true);
+  HWND log = e2e::FindLog(main);
   ASSERT_TRUE(destination && log) << e2e::DescribeWindows(setup.Id());
   ASSERT_TRUE(e2e::SetText(destination, inst));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));

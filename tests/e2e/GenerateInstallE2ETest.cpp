@@ -110,7 +110,7 @@ TEST_F(GenerateInstallTest, AGeneratedManifestInstallsEveryFileAndUpdateKeepsThe
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
   main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
-  log = e2e::FindEdit(main, true);
+  log = e2e::FindLog(main);
   HWND edit = e2e::FindEdit(main, false);
   HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
   ASSERT_TRUE(log && edit && bar) << e2e::DescribeWindows(setup.Id());
@@ -155,7 +155,7 @@ TEST_F(GenerateInstallTest, AFileThatDiffersFromItsChecksumIsNotInstalledAndTheW
   ASSERT_TRUE(setup.Start(dist.SetupExe(), "/t", dist.Dir())) << setup.Error();
   main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << setup.Describe();
-  log = e2e::FindEdit(main, true);
+  log = e2e::FindLog(main);
   ASSERT_TRUE(log && e2e::SetText(e2e::FindEdit(main, false), destination));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
   const HWND box = e2e::WaitForDialog(setup.Id(), e2e::kBoxCaption);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/support/Driver.h"
 
 namespace {
@@ -21,7 +24,7 @@ class InstallTest : public ::testing::Test {
     main = setup.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
     destination = e2e::FindEdit(main, false);
-    log = e2e::FindEdit(main, true);
+    log = e2e::FindLog(main);
     bar = e2e::FindChild(main, "msctls_progress32", nullptr);
     ASSERT_TRUE(destination && log && bar) << e2e::DescribeWindows(setup.Id());
   }
@@ -139,6 +142,54 @@ TEST_F(InstallTest, CopyErrorsWarnAndKeepTheOldFiles) {
   EXPECT_EQ(gui.hwndFocus, log) << "the log has the keyboard focus after the warning";
   EXPECT_TRUE(setup.IsRunning()) << "a run with errors keeps the window open";
   SetFileAttributesA(target.Join("readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A person who reads the log after a failed run takes it whole: Ctrl+A and Ctrl+C, or the context menu's
+// Select all and Copy, put the lines on the clipboard as the log holds them.
+TEST_F(InstallTest, AfterAFailedRunThePersonCopiesTheWholeLog) {
+  std::string ini = "31\r\nD data\r\n1 missing.dat\r\n";
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "data\\file" + std::to_string(i) + ".dat";
+    ini += "1 " + name + "\r\n";
+    dist.AddFile(name, "payload");
+  }
+  dist.WriteIni(ini);
+  Start();
+  ASSERT_TRUE(e2e::SetText(destination, target.Path()));
+  ASSERT_TRUE(e2e::PostClick(Button("&Install")));
+  ASSERT_EQ(TakeMessage(), kWarning);
+  ExpectIdle();
+  const std::string whole = e2e::Text(log);
+  ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 32) << whole;
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) && gui.hwndFocus == log;
+  })) << "the log has no keyboard focus";
+
+  ASSERT_TRUE(e2e::SetClipboardText("before"));
+  e2e::TypeKeys({{VK_CONTROL, false}, {'A', false}, {'A', true}, {VK_CONTROL, true}});
+  e2e::TypeKeys({{VK_CONTROL, false}, {'C', false}, {'C', true}, {VK_CONTROL, true}});
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ClipboardText().value_or("<none>") == whole; }, 5000))
+      << "Ctrl+A, Ctrl+C put \"" << e2e::Visible(e2e::ClipboardText().value_or("<none>")) << "\" on the clipboard";
+
+  // The menu, opened as the keyboard's menu key opens it, and its items chosen by their mnemonics.
+  ASSERT_TRUE(e2e::SetClipboardText("before"));
+  for (const WORD item : {'A', 'C'}) {
+    ASSERT_TRUE(PostMessageA(log, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(log), MAKELPARAM(-1, -1)));
+    HWND menu = nullptr;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      for (HWND w : e2e::TopLevelWindows(setup.Id()))
+        if (e2e::ClassName(w) == "#32768" && IsWindowVisible(w)) menu = w;
+      return menu != nullptr;
+    })) << "no context menu:\n"
+        << e2e::DescribeWindows(setup.Id());
+    e2e::TypeKeys({{item, false}, {item, true}});
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(menu); }, 5000)) << "the menu stays open";
+  }
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::ClipboardText().value_or("<none>") == whole; }, 5000))
+      << "the menu's Select all and Copy put \"" << e2e::Visible(e2e::ClipboardText().value_or("<none>"))
+      << "\" on the clipboard";
 }
 
 TEST_F(InstallTest, ManifestErrorsAreReportedAndTheWindowStaysUsable) {

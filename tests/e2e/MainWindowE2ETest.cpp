@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, OpensMaximisedWithItsControlsAndEndsThroughExit) {
   HWND destination = e2e::FindEdit(main, false);
   ASSERT_NE(destination, nullptr) << e2e::DescribeWindows(setup.Id());
   EXPECT_EQ(e2e::Text(destination), "C:\\Program Files\\Tarnwick");
-  HWND log = e2e::FindEdit(main, true);
+  HWND log = e2e::FindLog(main);
   ASSERT_NE(log, nullptr) << e2e::DescribeWindows(setup.Id());
   EXPECT_FALSE(e2e::IsVisible(log)) << "the log stays hidden until the first run";
   HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, TakesItsFilesFromItsOwnFolderWhateverTheWorkingDirectory)
 
   ASSERT_TRUE(e2e::SetText(e2e::FindEdit(main, false), target.Path()));
   ASSERT_TRUE(e2e::PostClick(e2e::FindChild(main, "Button", "&Install")));
-  HWND log = e2e::FindEdit(main, true);
+  HWND log = e2e::FindLog(main);
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Text(log).find("Done") != std::string::npos; }))
       << e2e::Text(log) << setup.Describe();
   EXPECT_EQ(e2e::ReadFile(target.Join("payload.txt")).value_or("<missing>"), "from the distribution");
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, TheFieldTheLogAndTheBarEachHaveALabelWindowJustBeforeThem
     bool shown;  // the destination's label is the one on the screen
   } cases[] = {
       {"destination field", e2e::FindEdit(main, false), "Destination Path :", true},
-      {"log", e2e::FindEdit(main, true), "Setup log", false},
+      {"log", e2e::FindLog(main), "Setup log", false},
       {"progress bar", e2e::FindChild(main, "msctls_progress32", nullptr), "Setup progress", false},
   };
   for (const auto& c : cases) {

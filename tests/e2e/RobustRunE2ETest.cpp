@@ -110,7 +110,7 @@ class RobustRunTest : public ::testing::Test {
     main = setup.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << setup.Describe();
     destination = e2e::FindEdit(main, false);
-    log = e2e::FindEdit(main, true);
+    log = e2e::FindLog(main);
     ASSERT_TRUE(destination && log) << e2e::DescribeWindows(setup.Id());
   }
 

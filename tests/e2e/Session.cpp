@@ -152,12 +152,12 @@ std::vector<std::string> CheckLogFile(const std::string& path, const LogHeader& 
 
 namespace {
 
-// The whole text of an edit control of another process in one message: between two messages the
-// installer may take the next step, and at its end there is no second one.
-std::optional<std::string> ReadWholeText(HWND edit) {
+// The whole text of a log of another process in one message: between two messages the installer may
+// take the next step, and at its end there is no second one.
+std::optional<std::string> ReadWholeText(HWND log) {
   static char buffer[1 << 16];
   DWORD_PTR copied = 0;
-  if (!::SendMessageTimeoutA(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kWaitMs,
+  if (!::SendMessageTimeoutA(log, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kWaitMs,
                              &copied))
     return std::nullopt;
   return std::string(buffer, std::min<std::size_t>(copied, sizeof buffer - 1));
@@ -193,7 +193,7 @@ Seen Watch(const SetupProcess& process, Shown shown, DWORD timeoutMs) {
     }
     if (main && IsMaximized(main)) seen.maximized = true;
     if (!running || forbidden || ::GetTickCount64() >= deadline) break;
-    if (main && !log) log = FindEdit(main, true);
+    if (main && !log) log = FindLog(main);
     if (main && log) {
       const bool visible = IsVisible(log);
       if (const auto text = ReadWholeText(log)) {

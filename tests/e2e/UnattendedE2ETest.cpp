@@ -468,7 +468,7 @@ TEST_F(UnattendedTest, DirFillsTheDestinationFieldOfAnInteractiveStart) {
     const HWND main = c.process.WaitForWindow(e2e::kMainCaption);
     ASSERT_NE(main, nullptr) << c.process.Describe();
     const HWND field = e2e::FindEdit(main, false);
-    const HWND log = e2e::FindEdit(main, true);
+    const HWND log = e2e::FindLog(main);
     ASSERT_TRUE(field && log) << e2e::DescribeWindows(c.process.Id());
     EXPECT_EQ(e2e::Text(field), dest);
     EXPECT_FALSE(e2e::IsVisible(log)) << "a run started without Install";

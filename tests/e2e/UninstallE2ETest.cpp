@@ -320,7 +320,7 @@ TEST_F(UninstallE2E, StartedByAPersonItAsksFirstNoKeepsEverythingYesShowsTheRunA
   ASSERT_TRUE(e2e::PressButton(box, IDYES, "&Yes")) << e2e::DescribeWindows(setup.Id());
   const HWND main = setup.WaitForWindow(e2e::kMainCaption);
   ASSERT_NE(main, nullptr) << "the run did not show in the main window: " << setup.Describe();
-  const HWND field = e2e::FindEdit(main, false), log = e2e::FindEdit(main, true);
+  const HWND field = e2e::FindEdit(main, false), log = e2e::FindLog(main);
   const HWND bar = e2e::FindChild(main, "msctls_progress32", nullptr);
   ASSERT_TRUE(field && log && bar) << e2e::DescribeWindows(setup.Id());
   EXPECT_EQ(e2e::Text(field), Dest() + "\\");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -536,6 +537,48 @@ HWND FindEdit(HWND parent, bool multiLine) {
     if (((GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE) != 0) == multiLine) return child;
   }
   return nullptr;
+}
+
+HWND FindLog(HWND main) { return FindChild(main, kLogClass, nullptr); }
+
+void TypeKeys(const std::vector<std::pair<WORD, bool>>& keys) {
+  for (const auto& [key, up] : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);
+  }
+}
+
+std::optional<std::string> ClipboardText() {
+  if (!OpenClipboard(nullptr)) return std::nullopt;
+  std::optional<std::string> text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool SetClipboardText(const std::string& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  bool put = false;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* bytes = GlobalLock(memory)) {
+      memcpy(bytes, text.c_str(), text.size() + 1);
+      GlobalUnlock(memory);
+      put = EmptyClipboard() && SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+    if (!put) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return put;
 }
 
 // ---- System colours -------------------------------------------------------------------------------------

@@ -36,6 +36,8 @@ constexpr DWORD kWaitMs = 20000;
 constexpr char kMainCaption[] = "Tarnwick Setup";
 constexpr char kCompletionCaption[] = "Setup complete";
 constexpr char kBoxCaption[] = "setup";
+// The window class of the main window's log.
+constexpr char kLogClass[] = "TarnwickLog";
 // How long a whole run of the installer may take before a test gives up on it.
 constexpr DWORD kRunMs = 60000;
 // A file of this size takes long enough to copy under Wine for a test to catch the run in the middle.
@@ -205,8 +207,10 @@ HWND FindChild(HWND parent, const char* className, const char* text);
 // not read another process's controls). "" when the window does not answer within timeoutMs.
 std::string Text(HWND window, DWORD timeoutMs = kWaitMs);
 std::string ClassName(HWND window);
-// The first "Edit" descendant that is multi-line (a log) or single-line (a text field); nullptr if none.
+// The first "Edit" descendant that is multi-line or single-line (a text field); nullptr if none.
 HWND FindEdit(HWND parent, bool multiLine);
+// The main window's log (class kLogClass); nullptr if none.
+HWND FindLog(HWND main);
 bool IsEnabled(HWND window);
 bool IsVisible(HWND window);  // the window and all its parents are visible
 bool IsMaximized(HWND window);
@@ -236,6 +240,17 @@ bool SetText(HWND window, const std::string& text);
 // Clicks a check box when its state differs from `checked`, as a user would (its handlers run); true
 // when it ends up in that state.
 bool SetCheck(HWND checkBox, bool checked);
+
+// Keys as a person presses them, to the window with the keyboard focus: each (virtual key, released)
+// pair is one event. Under Wine, events sent together in one SendInput call reach the program too close
+// to each other for Ctrl to count for the key after it; one event at a time, about 40 ms apart and with
+// its scan code, they arrive as typed.
+void TypeKeys(const std::vector<std::pair<WORD, bool>>& keys);
+
+// The clipboard's text (CF_TEXT); nullopt when there is none or the clipboard cannot be opened.
+std::optional<std::string> ClipboardText();
+// Puts text on the clipboard; false when the clipboard cannot be opened or refuses it.
+bool SetClipboardText(const std::string& text);
 
 // ---- Message boxes --------------------------------------------------------------------------------------
 

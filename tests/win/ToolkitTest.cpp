@@ -1,5 +1,5 @@
-// The windowing layer's own promises: the log memo, the 32-bit progress bar, the registry reader, labels,
-// button glyphs, room for captions, a control of two windows used through its base, clicks nobody could make.
+// The windowing layer's own promises: the 32-bit progress bar, the registry reader, labels, button glyphs,
+// room for captions, a control of two windows used through its base, clicks nobody could make.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -42,40 +42,6 @@ class ToolkitTest : public ::testing::Test {
   static void SetUpTestSuite() { tk::Application().Initialize(); }
   TestForm form;
 };
-
-TEST_F(ToolkitTest, MemoAddsAndExtendsLinesPastTheDefaultTextLimit) {
-  tk::Memo memo;
-  tk::Memo::CreateArgs args;
-  args.parent = &form;
-  args.bounds = tk::Bounds{0, 0, 200, 100};
-  memo.Create(args);
-
-  EXPECT_EQ(memo.LastLine(), "");
-  memo.AddLine("copying file a .. ");
-  memo.AppendToLastLine("Ok");
-  EXPECT_EQ(memo.Text(), "copying file a .. Ok");
-  EXPECT_EQ(memo.LastLine(), "copying file a .. Ok");
-
-  // 3,000 lines of about 40 characters: far past the edit control's default 32 K limit.
-  std::string expected = memo.Text();
-  for (int i = 0; i < 3000; ++i) {
-    const std::string line = "copying file data\\file" + std::to_string(i) + ".dat .. ";
-    memo.AddLine(line);
-    memo.AppendToLastLine(i % 7 ? "Ok" : "Error");
-    expected += "\r\n" + line + (i % 7 ? "Ok" : "Error");
-  }
-  memo.AddLine("Done");
-  expected += "\r\nDone";
-  EXPECT_EQ(memo.LineCount(), 3002);
-  EXPECT_EQ(memo.LastLine(), "Done");
-  EXPECT_TRUE(memo.Text() == expected) << "the log's text differs after " << memo.LineCount() << " lines ("
-                                       << memo.Text().size() << " vs " << expected.size() << " characters)";
-
-  memo.Clear();
-  EXPECT_EQ(memo.Text(), "");
-  memo.AddLine("first");
-  EXPECT_EQ(memo.Text(), "first") << "no stray line break after clearing";
-}
 
 TEST_F(ToolkitTest, ProgressBarTakesA32BitRange) {
   tk::ProgressBar bar;

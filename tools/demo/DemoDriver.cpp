@@ -44,9 +44,7 @@ int main(int argc, char** argv) {
   Sleep(500);
   Pause("main-window");
 
-  HWND log = nullptr;
-  for (HWND child : e2e::Children(main))
-    if (e2e::ClassName(child) == "Edit" && (GetWindowLongPtrA(child, GWL_STYLE) & ES_MULTILINE)) log = child;
+  HWND log = e2e::FindLog(main);
   std::printf("destination: %s\n", e2e::Text(e2e::FindChild(main, "Edit", nullptr)).c_str());
   if (!e2e::PostClick(e2e::FindChild(main, "Button", "&Install"))) return Fail("cannot press Install", setup);
 
