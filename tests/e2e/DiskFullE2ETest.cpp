@@ -1,9 +1,15 @@
-// A copy that runs out of disk space: the old file survives and nothing half-written is left.
+// A copy that runs out of disk space: the old file survives and nothing half-written is left; an unattended
+// Update that could not hold its new files beside the old ones changes nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Session.h"
 #include "tests/support/Driver.h"
+#include "tests/support/Snapshot.h"
 
 namespace {
 
@@ -41,6 +47,44 @@ TEST(DiskFull, FailedCopiesKeepOldFilesAndLeaveNoPartialOnes) {
   EXPECT_EQ(e2e::ReadFile(inst + "\\big.dat").value_or("<missing>"), "old content");
   EXPECT_EQ(e2e::ListFolder(inst), (std::vector<std::string>{"big.dat", "filler.dat"})) << "a temporary or partial file was left";
   setup.Terminate();
+  e2e::RemoveTree(inst);
+}
+
+// An unattended Update keeps every replaced file's old bytes until it ends, so that it can put them back: on
+// a drive that could take the new files one at a time, but not beside the old ones, it checks before it
+// changes anything, says how much it needs and how much is free, and ends 1603.
+TEST(DiskFull, AnUnattendedUpdateThatCannotHoldOldAndNewBytesAtOnceChangesNothing) {
+  ASSERT_TRUE(e2e::DirExists(kDrive)) << "the small drive Q: is missing (made by the diskfull fixture)";
+  const std::string inst = std::string(kDrive) + "update";
+  ASSERT_TRUE(e2e::RemoveTree(inst));
+  // Three files of 480 KiB: the old ones take 1,440 KiB of the 2,048, the new ones need as much again.
+  constexpr unsigned long long kSize = 480 * 1024;
+  e2e::Distribution dist("3\r\n1 a.dat\r\n1 b.dat\r\n1 c.dat\r\n");
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+    dist.AddFile(name, std::string(kSize, 'n'));
+    ASSERT_TRUE(e2e::WriteFile(inst + "\\" + name, std::string(kSize, 'o')));
+  }
+  ULARGE_INTEGER free{};
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  ASSERT_TRUE(::GetDiskFreeSpaceExA(kDrive, &free, nullptr, nullptr));
+  ASSERT_TRUE(::GetDiskFreeSpaceA(kDrive, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters));
+  const unsigned long long cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
+  const unsigned long long needed = 3 * ((kSize + cluster - 1) / cluster * cluster);
+  ASSERT_LT(kSize, free.QuadPart) << "one at a time, the new files would fit";
+  ASSERT_GT(needed, free.QuadPart) << "beside the old ones they would not";
+  const e2e::Snapshot before = e2e::TakeSnapshot(inst);
+  e2e::TempDir temp;
+  const std::string log = temp.Join("update.log");
+
+  EXPECT_EQ(e2e::RunUnattended(dist, "/VERYSILENT /UPDATE /TASKS= /DIR=" + inst + " /LOG=" + log), 1603u);
+  EXPECT_EQ(e2e::LogBody(log),
+            (std::vector<std::string>{"Check room on Q:\\ .. Error",
+                                      "The setup needs " + std::to_string(needed) + " bytes on this drive, " +
+                                          std::to_string(free.QuadPart) + " are free: nothing was changed.",
+                                      "Done", "Warning : during setup was some errors !", "See log",
+                                      "Exit code: 1603"}));
+  const e2e::Snapshot after = e2e::TakeSnapshot(inst);
+  EXPECT_TRUE(after == before) << e2e::Joined(e2e::Differences(after, before));
   e2e::RemoveTree(inst);
 }
 

@@ -357,7 +357,7 @@ namespace {
 
 const char kHeadMark[] = "BIG-HEAD";
 const char kTailMark[] = "BIG-TAIL";
-constexpr DWORD kMarkSize = 8;
+constexpr DWORD kMarkSize = kFingerprintEnds;  // what Fingerprint shows of either end
 
 }  // namespace
 
@@ -395,32 +395,6 @@ void MakeLargeFile(const std::string& path, LONGLONG size) {
       << path << ": " << ErrorText(::GetLastError());
   ASSERT_TRUE(writeAt(0, kHeadMark) && writeAt(size - kMarkSize, kTailMark))
       << path << ": " << ErrorText(::GetLastError());
-}
-
-LONGLONG FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-std::string Fingerprint(const std::string& path) {
-  platform::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return "<cannot open: " + ErrorText(::GetLastError()) + ">";
-  LARGE_INTEGER size{};
-  ::GetFileSizeEx(file.Get(), &size);
-  const auto readAt = [&](LONGLONG offset) {
-    char bytes[kMarkSize] = {};
-    LARGE_INTEGER at;
-    at.QuadPart = offset;
-    DWORD got = 0;
-    if (offset < 0 || !::SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) return std::string("<none>");
-    ::ReadFile(file.Get(), bytes, sizeof bytes, &got, nullptr);
-    return Visible(std::string(bytes, got));
-  };
-  return std::to_string(size.QuadPart) + " bytes, from \"" + readAt(0) + "\" to \"" +
-         readAt(size.QuadPart - kMarkSize) + "\"";
 }
 
 }  // namespace e2e

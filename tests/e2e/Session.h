@@ -18,6 +18,7 @@
 
 #include "platform/Handles.h"
 #include "tests/support/Driver.h"
+#include "tests/support/Snapshot.h"
 
 namespace e2e {
 
@@ -167,10 +168,6 @@ const std::string& MarkerProgram();
 // A file of size bytes made in an instant: it is extended without writing its middle, which reads as
 // zeros; marks at both ends tell a complete copy from a cut one.
 void MakeLargeFile(const std::string& path, LONGLONG size = kLongCopySize);
-// The file's size; -1 when it cannot be read.
-LONGLONG FileSize(const std::string& path);
-// The size and the bytes at both ends, "N bytes, from \"...\" to \"...\"": tells a complete copy of a large
-// file from a cut one without reading it all.
-std::string Fingerprint(const std::string& path);
+// FileSize and Fingerprint (tests/support/Snapshot.h) tell a complete copy of it from a cut one.
 
 }  // namespace e2e
