@@ -112,7 +112,11 @@ ParsedJournal ParseJournal(const std::string& text) {
     }
     journal.entries.push_back(entry);
   }
-  if (first) journal.valid = false;  // not even the header
+  if (first) {
+    journal.valid = false;  // not even the header
+    const std::string line = std::string(kJournalHeader) + "\r\n";
+    journal.headerCut = text.size() < line.size() && line.compare(0, text.size(), text) == 0;
+  }
   return journal;
 }
 

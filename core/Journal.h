@@ -43,6 +43,9 @@ inline constexpr const char* kJournalHeader = "tarnwick-setup journal 1";
 struct ParsedJournal {
   std::vector<JournalEntry> entries;
   bool headed = false;     // the first line is kJournalHeader: a file of that name that is no journal is not
+  // Empty, or its first line cut short: a run's journal made and not yet written when the run stopped
+  // (between the two calls), so the run had recorded, and changed, nothing through it.
+  bool headerCut = false;
   bool valid = true;
   bool committed = false;  // a Commit entry is among them
 };

@@ -83,6 +83,12 @@ Recovery Recover(const core::Destination& destination, RunSink& sink, RecoveryOf
     while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   }
   const core::ParsedJournal journal = core::ParseJournal(text);
+  if (journal.headerCut) {
+    // A run stopped between making its journal and writing it: it recorded nothing, and had changed nothing
+    // but perhaps made the destination. The journal goes, or no run after it could make its own.
+    static_cast<void>(utils::DeleteByHandle(file.Get()));
+    return Recovery::Done;
+  }
   // A file of that name that is no journal is somebody's own: left alone.
   if (!journal.headed) return Recovery::None;
   if (journal.entries.empty()) {

@@ -60,6 +60,21 @@ TEST(JournalText, ALastLineCutShortByAKillIsLeftOut) {
   EXPECT_FALSE(core::ParseJournal(kHeader.substr(0, 10)).headed);
 }
 
+// A run killed between making its journal and writing its first line leaves it empty; a power loss may cut
+// that line: either is a journal that recorded nothing. A whole first line, or other text, is not.
+TEST(JournalText, AJournalCutInItsFirstLineRecordedNothing) {
+  for (std::size_t cut = 0; cut < kHeader.size(); ++cut) {
+    const core::ParsedJournal parsed = core::ParseJournal(kHeader.substr(0, cut));
+    EXPECT_TRUE(parsed.headerCut) << cut;
+    EXPECT_FALSE(parsed.headed) << cut;
+    EXPECT_TRUE(parsed.entries.empty()) << cut;
+  }
+  for (const std::string& text : {kHeader, kHeader + "N a.txt", std::string("my notes"),
+                                  std::string("tarnwick-setup journal 2"), kHeader.substr(0, 10) + "x"}) {
+    EXPECT_FALSE(core::ParseJournal(text).headerCut) << text;
+  }
+}
+
 TEST(JournalText, AFileOfThatNameThatIsNoJournalIsNotOne) {
   for (const std::string& text : {std::string("my notes\r\nN a.txt\r\n"), std::string(),
                                  std::string("tarnwick-setup journal 2\r\nN a.txt\r\n")}) {

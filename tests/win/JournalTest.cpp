@@ -256,6 +256,29 @@ const Interrupted kKills[] = {
 INSTANTIATE_TEST_SUITE_P(Moments, Kill, ::testing::ValuesIn(kKills),
                          [](const ::testing::TestParamInfo<Interrupted>& info) { return std::string(info.param.name); });
 
+// Killed between making its journal and writing its first line, a run leaves the journal empty (a power loss
+// may leave that line cut short): it had recorded and changed nothing. The next start removes it, and the
+// all-or-nothing run after it can write its own; left there, it would make every such run fail. A file of
+// that name with other text is somebody's own, and stays.
+TEST_F(JournalTest, AJournalLeftEmptyGoesAndTheNextRunWritesItsOwn) {
+  ASSERT_TRUE(e2e::CreateDirectories(Dest()));
+  Payload("a.txt", "new");
+  Manifest("1\r\n1 a.txt\r\n");
+  for (const std::string& cut : {std::string(), std::string(core::kJournalHeader).substr(0, 9)}) {
+    SCOPED_TRACE("journal \"" + cut + "\"");
+    Existing("a.txt", "old");
+    ASSERT_TRUE(e2e::WriteFile(Dest(core::kJournalName), cut));
+    EXPECT_EQ(Recover(), run::Recovery::Done) << Join(sink.log);
+    EXPECT_TRUE(sink.log.empty()) << Join(sink.log);
+    EXPECT_EQ(Tree(Dest()), (std::vector<std::string>{"a.txt=old"}));
+    EXPECT_TRUE(Run(RunMode::Update, InstallRun::Failures::AllOrNothing)) << Join(sink.log);
+    EXPECT_EQ(Tree(Dest()), (std::vector<std::string>{"a.txt=new"})) << Join(sink.log);
+  }
+  ASSERT_TRUE(e2e::WriteFile(Dest(core::kJournalName), "my notes"));
+  EXPECT_EQ(Recover(), run::Recovery::None);
+  EXPECT_EQ(e2e::ReadFile(Dest(core::kJournalName)).value_or("<gone>"), "my notes");
+}
+
 // A file of the interrupted run that another program holds open cannot be undone yet: the journal stays,
 // the start fails before it changes anything else, and the next start finishes the undo.
 TEST_F(JournalTest, ARecoveryThatCannotFinishKeepsItsJournalForTheNextStart) {
