@@ -434,7 +434,9 @@ TEST(AllOrNothing, ARecoveryThatCannotFinishKeepsItsJournalAndDoesNothingElse) {
     }
     ASSERT_TRUE(e2e::FileExists(big) && killed.IsRunning()) << "the large copy was not caught: " << killed.Describe();
     killed.Terminate();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::FileExists(big); }, 5000)) << "the cut copy stays";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !killed.IsRunning(); }, 5000)) << killed.Describe();
+    // The cut copy stays under its name: the journal names it, and the next start removes it.
+    EXPECT_TRUE(e2e::FileExists(big));
   }
   ASSERT_TRUE(e2e::FileExists(dest + "\\" + core::kJournalName)) << Names(e2e::ListFolder(dest));
   ASSERT_EQ(e2e::ReadFile(dest + "\\doc\\n.txt").value_or("<missing>"), "new n");
@@ -443,7 +445,8 @@ TEST(AllOrNothing, ARecoveryThatCannotFinishKeepsItsJournalAndDoesNothingElse) {
   ASSERT_NE(held.Get(), INVALID_HANDLE_VALUE) << e2e::ErrorText(::GetLastError());
 
   EXPECT_EQ(e2e::RunUnattended(dist, arguments), kExitFailure);
-  EXPECT_EQ(LogBody(log), (std::vector<std::string>{"Remove file doc\\n.txt .. Error", "Restore file a.txt .. Ok",
+  EXPECT_EQ(LogBody(log), (std::vector<std::string>{"Remove file big.dat .. Ok", "Remove file doc\\n.txt .. Error",
+                                                    "Restore file a.txt .. Ok",
                                                     "Undo interrupted setup in \"" + dest + "\" .. Error", "Done"} +
                            kWarningLines + std::vector<std::string>{"Exit code: 1603"}));
   // The old file is back, the held one stays as the killed run made it, the journal stays for the next
