@@ -4,8 +4,8 @@
 Usage:
     python3 resources/makeart.py [--out DIR] [--preview DIR] [--scale N]
 
-Writes main.bmp (250 x 149, 8 bit), dialog.bmp (118 x 180, 8 bit), the four 4-bit button glyphs
-glyph_*.bmp (32 x 16: normal frame, disabled frame; magenta is the transparent colour) and setup.ico
+Writes main.bmp (250 x 149) and dialog.bmp (118 x 180), 8 bit and run-length coded, the four 4-bit button
+glyphs glyph_*.bmp (32 x 16: normal frame, disabled frame; magenta is the transparent colour) and setup.ico
 (16, 32 and 48 pixels, 32-bit BGRA with AND mask) into DIR (default: the folder of this script, resources/).
 The output depends on nothing but this file, so running it twice gives identical bytes; CI regenerates the
 files and compares them with the committed ones byte for byte (resources/check-art.sh).
@@ -739,13 +739,66 @@ def quantise(pixels, n=256, passes=4):
 # ---------------------------------------------------------------------------------------------------
 # File writers.
 
-def bmp_bytes(width, height, bits, palette, indices):
-    """A bottom-up BITMAPINFOHEADER bitmap with a palette; indices run row by row from the top."""
+def rle8_row(row):
+    """One row in BI_RLE8 codes: runs of three or more as runs, the pixels between them as they are."""
+    out = bytearray()
+    literal = []
+
+    def flush():
+        for k in range(0, len(literal), 255):
+            chunk = literal[k:k + 255]
+            if len(chunk) >= 3:
+                out.extend(bytes((0, len(chunk))) + bytes(chunk) + (b'\0' if len(chunk) % 2 else b''))
+            else:
+                for v in chunk:
+                    out.extend((1, v))
+        del literal[:]
+
+    i = 0
+    while i < len(row):
+        j = i
+        while j < len(row) and j - i < 255 and row[j] == row[i]:
+            j += 1
+        if j - i >= 3:
+            flush()
+            out.extend((j - i, row[i]))
+        else:
+            literal.extend(row[i:j])
+        i = j
+    flush()
+    return out
+
+
+def rle8_decode(data, width, height):
+    """Rows from the top, as rle8_row's caller gave them: the check that the codes say what was meant."""
+    rows, row, at = [], [], 0
+    while True:
+        first, second = data[at], data[at + 1]
+        at += 2
+        if first:
+            row += [second] * first
+        elif second in (0, 1):
+            rows.append(row)
+            row = []
+            if second == 1:
+                break
+        else:
+            row += list(data[at:at + second])
+            at += second + (second & 1)
+    return [v for r in reversed(rows) for v in r]
+
+
+def bmp_bytes(width, height, bits, palette, indices, rle=False):
+    """A bottom-up BITMAPINFOHEADER bitmap with a palette; indices run row by row from the top. With rle (8
+    bits only) run-length coded: setup.exe decodes its pictures itself (toolkit/Graphics.cpp)."""
     per_byte = 8 // bits
     row_bytes = ((width * bits + 31) // 32) * 4
     data = bytearray()
     for y in range(height - 1, -1, -1):
         row = indices[y * width:(y + 1) * width]
+        if rle:
+            data += rle8_row(row) + (b'\0\0' if y else b'\0\1')
+            continue
         packed = bytearray()
         for x in range(0, width, per_byte):
             v = 0
@@ -754,12 +807,15 @@ def bmp_bytes(width, height, bits, palette, indices):
             packed.append(v)
         packed += b'\0' * (row_bytes - len(packed))
         data += packed
+    if rle and rle8_decode(data, width, height) != list(indices):
+        raise SystemExit('the run-length codes do not give the picture back')
     colours = 1 << bits
     pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in palette[:colours])
     pal += b'\0' * (4 * colours - len(pal))
     offset = 14 + 40 + len(pal)
     header = struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(data), 3780, 3780, colours, 0)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 1 if rle else 0, len(data), 3780, 3780, colours,
+                       0)
     return header + info + pal + bytes(data)
 
 
@@ -829,7 +885,7 @@ def build(out_dir):
     for name, make in (('main', main_picture), ('dialog', dialog_picture)):
         cv = make()
         palette, idx = quantise(cv.rgb8())
-        write(os.path.join(out_dir, name + '.bmp'), bmp_bytes(cv.w, cv.h, 8, palette, idx))
+        write(os.path.join(out_dir, name + '.bmp'), bmp_bytes(cv.w, cv.h, 8, palette, idx, rle=True))
         made[name] = (cv.w, cv.h, [palette[i] for i in idx])
 
     for name, text in (('install', GLYPH_INSTALL), ('update', GLYPH_UPDATE), ('exit', GLYPH_EXIT),

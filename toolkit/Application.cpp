@@ -31,7 +31,8 @@ void TApplication::DestroyForms() {
 void TApplication::Dispatch(MSG& msg) {
   // Our forms behave like dialogs for the keyboard: Tab, arrow keys, mnemonics, Enter and Escape.
   const HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && dynamic_cast<Form*>(Window::FromHandle(root)) && ::IsDialogMessageA(root, &msg)) return;
+  Window* form = root ? Window::FromHandle(root) : nullptr;
+  if (form && form->AsForm() && ::IsDialogMessageA(root, &msg)) return;
   ::TranslateMessage(&msg);
   ::DispatchMessageA(&msg);
 }

@@ -18,6 +18,7 @@ namespace tk {
 // an exception out of its window procedure.
 class Container : public Window {
  public:
+  Container* AsContainer() override { return this; }
   void AddGraphic(GraphicControl* control);
   void RemoveGraphic(GraphicControl* control);
   // Lays out the aligned child windows and graphic controls again (see Align).

@@ -51,7 +51,8 @@ void Form::MakeRoomForCaptions() {
   int needed = FitCaptions();
   // An aligned panel is as wide as the form: what its controls need, the form needs.
   for (HWND child = ::GetWindow(Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    auto* panel = dynamic_cast<Container*>(FromHandle(child));
+    Window* window = FromHandle(child);
+    Container* panel = window ? window->AsContainer() : nullptr;
     if (panel && panel->GetAlign() != Align::None) needed = std::max(needed, panel->FitCaptions());
   }
   RECT client, outer;

@@ -15,6 +15,7 @@ namespace tk {
 
 class Form : public Container {
  public:
+  Form* AsForm() override { return this; }
   enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL };
   struct CreateArgs {
     Container* parent = nullptr;  // the owner: the form stays above it, and a modal form disables it

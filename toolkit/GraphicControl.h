@@ -9,6 +9,7 @@
 namespace tk {
 
 class Container;
+class Label;
 
 // A control without a window of its own: its container paints it, in creation order, over the container's
 // background and under every child window.
@@ -37,6 +38,8 @@ class GraphicControl {
   void SetAlign(Align align);
 
   virtual WidthNeed CaptionNeed() const { return {}; }
+  // This control as a text label, or nullptr (no run-time type information: see Window::AsContainer).
+  virtual const Label* AsLabel() const { return nullptr; }
 
  protected:
   void Attach(Container& parent, const RECT& rect);

@@ -1,6 +1,11 @@
 // Windowless controls painted by their container.
 #include "toolkit/Graphics.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "core/Rle8.h"
+
 namespace tk {
 
 // ---- Canvas
@@ -154,9 +159,48 @@ void ShadowLabel::Paint(HDC dc) {
 
 // ---- Image
 
+namespace {
+
+// The picture as a DIB section, which keeps its own colours on any display. setup.exe's pictures are
+// stored run-length coded (a third of their size), and the system makes a DIB section only of an
+// uncompressed bitmap: such a picture is decoded here into one; any other bitmap the system loads. nullptr
+// when the resource is missing or its codes are damaged.
+HBITMAP LoadPicture(int resource) {
+  const HMODULE module = ::GetModuleHandleA(nullptr);
+  const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(resource), RT_BITMAP);
+  const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const auto* info = loaded ? static_cast<const BITMAPINFOHEADER*>(::LockResource(loaded)) : nullptr;
+  const DWORD size = info ? ::SizeofResource(module, found) : 0;
+  if (!info || size < sizeof(BITMAPINFOHEADER) || info->biSize != sizeof(BITMAPINFOHEADER) ||
+      info->biCompression != BI_RLE8 || info->biBitCount != 8) {
+    return static_cast<HBITMAP>(
+        ::LoadImageA(module, MAKEINTRESOURCEA(resource), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  }
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } plain{};
+  const DWORD colors = info->biClrUsed ? info->biClrUsed : 256;
+  const std::size_t codesAt = sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD);
+  if (colors > 256 || size < codesAt || info->biWidth <= 0 || info->biHeight <= 0) return nullptr;
+  std::memcpy(&plain, info, codesAt);
+  plain.header.biCompression = BI_RGB;
+  plain.header.biSizeImage = 0;
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      ::CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&plain), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && !core::DecodeRle8(reinterpret_cast<const std::uint8_t*>(info) + codesAt, size - codesAt,
+                                  info->biWidth, info->biHeight, static_cast<std::uint8_t*>(bits))) {
+    ::DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  return bitmap;
+}
+
+}  // namespace
+
 void Image::Create(const CreateArgs& args) {
-  bitmap_.Reset(static_cast<HBITMAP>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(args.bitmapResource),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  bitmap_.Reset(LoadPicture(args.bitmapResource));
   BITMAP info{};
   if (bitmap_) ::GetObjectA(bitmap_.Get(), sizeof(info), &info);
   size_ = SIZE{info.bmWidth, info.bmHeight};

@@ -72,6 +72,7 @@ class Label : public GraphicControl {
   RECT PaintRect() const override;
   // A label that takes the size of its text needs that size; a fixed one wraps its text instead.
   WidthNeed CaptionNeed() const override { return fixedSize_ ? WidthNeed{} : WidthNeed{true, Width()}; }
+  const Label* AsLabel() const override { return this; }
 
  protected:
   virtual SIZE Extra() const { return SIZE{0, 0}; }

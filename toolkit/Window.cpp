@@ -20,7 +20,8 @@ Window* Window::FromHandle(HWND hwnd) {
 
 Container* Window::Parent() const {
   if (!hwnd_ || !(::GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_CHILD)) return nullptr;
-  return dynamic_cast<Container*>(FromHandle(::GetParent(hwnd_)));
+  Window* parent = FromHandle(::GetParent(hwnd_));
+  return parent ? parent->AsContainer() : nullptr;
 }
 
 void Window::Adopt(HWND hwnd) {

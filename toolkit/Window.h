@@ -10,6 +10,7 @@
 namespace tk {
 
 class Container;
+class Form;
 
 // Where a control sits in its container: at its design place, along the bottom (full width, its own
 // height), or over whatever the bottom-aligned ones leave.
@@ -34,6 +35,10 @@ class Window {
   static Window* FromHandle(HWND hwnd);
   // The container whose child window this is; nullptr for a top-level window.
   Container* Parent() const;
+  // This window as a container or a form, or nullptr (the Windows builds have no run-time type
+  // information: see CMakeLists.txt).
+  virtual Container* AsContainer() { return nullptr; }
+  virtual Form* AsForm() { return nullptr; }
 
   // The control's text, enabled state and visibility. A control made of several windows overrides them,
   // so that they act on all of its windows whoever asks.

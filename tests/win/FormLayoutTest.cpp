@@ -35,7 +35,7 @@ std::vector<Item> ItemsOf(const tk::Container& container) {
   std::vector<Item> items;
   for (const tk::GraphicControl* g : container.Graphics()) {
     if (g->GetAlign() != tk::Align::None || !g->Visible()) continue;
-    const auto* label = dynamic_cast<const tk::Label*>(g);
+    const tk::Label* label = g->AsLabel();
     items.push_back(Item{label ? "label \"" + label->Caption() + "\"" : "picture at " + RectText(g->BoundsRect()),
                          g->BoundsRect(), label != nullptr, label != nullptr});
   }
