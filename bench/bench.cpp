@@ -31,17 +31,6 @@ const char kMainCaption[] = "Tarnwick Setup";
 const char kDoneCaption[] = "Setup complete";
 const char kBareCaption[] = "Bare Window";
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER counter;
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency;
-}
-
 void Say(const std::string& text) {
   std::fprintf(stderr, "[bench] %s\n", text.c_str());
   std::fflush(stderr);
@@ -67,10 +56,10 @@ double Median(std::vector<double> values) {
 DWORD g_pollMs = 5;
 
 bool Poll(const std::function<bool()>& condition, double timeoutSeconds) {
-  const double deadline = Now() + timeoutSeconds;
+  const double deadline = e2e::Seconds() + timeoutSeconds;
   for (;;) {
     if (condition()) return true;
-    if (Now() >= deadline) return false;
+    if (e2e::Seconds() >= deadline) return false;
     ::Sleep(g_pollMs);
   }
 }
@@ -175,7 +164,7 @@ Payload OneBigFile(int mib) {
 // a run cut short leaves no partial file under a real name: what that safety costs by itself.
 double RawLoop(const Payload& payload, const std::string& destination, bool throughTemporary) {
   const std::string source = payload.dist->Dir();
-  const double start = Now();
+  const double start = e2e::Seconds();
   if (!::CreateDirectoryA(destination.c_str(), nullptr))
     throw std::runtime_error("cannot create " + destination + ": " + e2e::ErrorText(::GetLastError()));
   for (const Item& item : payload.items) {
@@ -192,7 +181,7 @@ double RawLoop(const Payload& payload, const std::string& destination, bool thro
     }
     if (!ok) throw std::runtime_error("cannot make " + target + ": " + e2e::ErrorText(::GetLastError()));
   }
-  return Now() - start;
+  return e2e::Seconds() - start;
 }
 
 double RawCopy(const Payload& payload, const std::string& destination) { return RawLoop(payload, destination, false); }
@@ -202,14 +191,14 @@ double RawCopy(const Payload& payload, const std::string& destination) { return 
 double RawReplace(const Payload& payload, const std::string& destination) {
   RawCopy(payload, destination);
   const std::string source = payload.dist->Dir();
-  const double start = Now();
+  const double start = e2e::Seconds();
   for (const Item& item : payload.items) {
     if (item.directory) continue;
     const std::string target = destination + "\\" + item.path;
     if (!::CopyFileA((source + item.path).c_str(), target.c_str(), FALSE))
       throw std::runtime_error("cannot replace " + target + ": " + e2e::ErrorText(::GetLastError()));
   }
-  return Now() - start;
+  return e2e::Seconds() - start;
 }
 
 double RawCopyThroughTemporary(const Payload& payload, const std::string& destination) {
@@ -276,11 +265,11 @@ RunTimes InstallRun(const Payload& payload, const std::string& destination, cons
   bool sawDisabled = false;
   double lastBoxCheck = 0;
   std::string failure;
-  const double start = Now();
+  const double start = e2e::Seconds();
   if (!e2e::PostClick(install)) throw std::runtime_error("cannot click Install");
   const bool finished = Poll(
       [&] {
-        const double now = Now();
+        const double now = e2e::Seconds();
         if (times.toEnd == 0) {
           const bool enabled = ::IsWindowEnabled(install) != FALSE;
           if (!sawDisabled && !enabled) {
@@ -331,15 +320,16 @@ double LongestUnanswered(const Payload& payload, const std::string& destination)
   const HWND dialog = WindowOf(setup.Id(), kDoneCaption, false);
   if (!dialog) throw std::runtime_error("no completion dialog");
   double longest = 0;
-  const double deadline = Now() + g_timeoutSeconds;
+  const double deadline = e2e::Seconds() + g_timeoutSeconds;
   if (!e2e::PostClick(install)) throw std::runtime_error("cannot click Install");
   while (!::IsWindowVisible(dialog)) {
-    const double sent = Now();
+    const double sent = e2e::Seconds();
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
       throw std::runtime_error("the window did not answer for a minute: " + setup.Describe());
-    longest = std::max(longest, Now() - sent);
-    if (Now() > deadline || !setup.IsRunning()) throw std::runtime_error("the run did not end: " + setup.Describe());
+    longest = std::max(longest, e2e::Seconds() - sent);
+    if (e2e::Seconds() > deadline || !setup.IsRunning())
+      throw std::runtime_error("the run did not end: " + setup.Describe());
   }
   setup.Terminate();
   if (!e2e::FileExists(destination + "\\" + payload.items.back().path))
@@ -467,12 +457,12 @@ struct StartTimes {
 StartTimes StartToVisible(const std::string& program, const std::string& arguments, const std::string& folder,
                           const char* caption) {
   e2e::SetupProcess process;
-  const double start = Now();
+  const double start = e2e::Seconds();
   if (!process.Start(program, arguments, folder)) throw std::runtime_error(process.Error());
   StartTimes times;
   if (!Poll([&] { return VisibleWindow(process.Id(), caption) != nullptr || !process.IsRunning(); }, 60))
     throw std::runtime_error(std::string("no window \"") + caption + "\": " + process.Describe());
-  times.visible = Now() - start;
+  times.visible = e2e::Seconds() - start;
   if (!process.IsRunning()) throw std::runtime_error(process.Describe());
   ::WaitForInputIdle(process.Get(), 5000);
   ::Sleep(100);

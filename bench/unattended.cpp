@@ -19,17 +19,6 @@
 
 namespace {
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER counter;
-  ::QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / frequency;
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -40,11 +29,11 @@ double Median(std::vector<double> values) {
 // One run of program with arguments, from CreateProcess to its end; negative when it failed or did not end.
 double Run(const std::string& program, const std::string& arguments, const std::string& folder) {
   e2e::SetupProcess process;
-  const double start = Now();
+  const double start = e2e::Seconds();
   if (!process.Start(program, arguments, folder)) return -1;
   DWORD code = ~0u;
   if (!process.WaitForExit(600000, &code)) return -1;
-  const double took = Now() - start;
+  const double took = e2e::Seconds() - start;
   if (code != 0) {
     std::fprintf(stderr, "[bench] %s %s ended with %lu\n", program.c_str(), arguments.c_str(), code);
     return -1;

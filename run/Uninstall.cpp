@@ -98,6 +98,18 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     clean = false;
     sink.ItemEnds(Outcome::Kept);
   };
+  // How an empty folder's removal ended: one that still holds something is kept, one already gone is absent.
+  const auto folderRemoval = [&](const utils::SysResult& removed) {
+    if (removed.code == kLinkOnTheWay) {
+      keptBehindLink();
+    } else if (removed.code == ERROR_DIR_NOT_EMPTY) {
+      outcome(Removal::Kept);
+    } else if (removed.code == ERROR_FILE_NOT_FOUND || removed.code == ERROR_PATH_NOT_FOUND) {
+      outcome(Removal::Absent);
+    } else {
+      outcome(removed ? Removal::Removed : Removal::Failed);
+    }
+  };
   const std::string& destination = destination_.Path();
   // The whole manifest is looked at before anything is touched: one that cannot be read or whose count is
   // no number stops the run here, and one shorter than its count (cut short in copying) removes nothing.
@@ -165,16 +177,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     if (!menu) {
       outcome(Removal::Absent);
     } else {
-      const utils::SysResult removed = menu.value.RemoveEmptyChild(ProgramGroupName());
-      if (removed.code == kLinkOnTheWay) {
-        keptBehindLink();
-      } else if (removed.code == ERROR_DIR_NOT_EMPTY) {
-        outcome(Removal::Kept);
-      } else if (removed.code == ERROR_FILE_NOT_FOUND || removed.code == ERROR_PATH_NOT_FOUND) {
-        outcome(Removal::Absent);
-      } else {
-        outcome(removed ? Removal::Removed : Removal::Failed);
-      }
+      folderRemoval(menu.value.RemoveEmptyChild(ProgramGroupName()));
     }
   }
 
@@ -231,16 +234,7 @@ bool UninstallRun::Execute(RunSink& sink, const ShortcutFolders& folders) {
     // Let go of it first: held, it could not be removed, by anybody. Its parent stays held, and the removal
     // goes relative to it, never through a link.
     checked.Release(folder);
-    const utils::SysResult removed = checked.Folder(parent)->RemoveEmptyChild(folder.substr(slash + 1));
-    if (removed.code == kLinkOnTheWay) {
-      keptBehindLink();
-    } else if (removed.code == ERROR_DIR_NOT_EMPTY) {
-      outcome(Removal::Kept);
-    } else if (removed.code == ERROR_FILE_NOT_FOUND || removed.code == ERROR_PATH_NOT_FOUND) {
-      outcome(Removal::Absent);
-    } else {
-      outcome(removed ? Removal::Removed : Removal::Failed);
-    }
+    folderRemoval(checked.Folder(parent)->RemoveEmptyChild(folder.substr(slash + 1)));
   }
   // Where the system lets a held folder be renamed meanwhile (Wine does), what was removed from it was
   // not where the run looked: told, and not clean.

@@ -77,6 +77,27 @@ bool LiesRightBelow(HANDLE handle, const std::string& folder, const std::string&
   return !path.empty() && FoldedPath(path) == FoldedPath(folder + "\\" + name);
 }
 
+// A file opened by name relative to folder (whose final path is path), refused as kLinkOnTheWay when it is a
+// reparse point or resolves anywhere but right inside the folder.
+platform::FileHandle OpenFileRightBelow(HANDLE folder, const std::string& path, const std::string& name, DWORD access,
+                                        DWORD share, ULONG disposition, ULONG options, DWORD* code,
+                                        ULONG_PTR* information) {
+  HANDLE opened = nullptr;
+  const NTSTATUS status =
+      OpenRelative(folder, name, access, FILE_ATTRIBUTE_NORMAL, share, disposition, options, &opened, information);
+  if (!NT_SUCCESS(status)) {
+    *code = CodeOf(status);
+    return platform::FileHandle();
+  }
+  platform::FileHandle file(opened);
+  if (IsReparsePoint(opened) || !LiesRightBelow(opened, path, name)) {
+    *code = kLinkOnTheWay;
+    return platform::FileHandle();
+  }
+  *code = ERROR_SUCCESS;
+  return file;
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(HANDLE handle) {
@@ -164,40 +185,17 @@ platform::FileHandle HeldFolder::CreateNewFile(const std::string& name, DWORD ac
 }
 
 platform::FileHandle HeldFolder::OpenFile(const std::string& name, DWORD access, DWORD share, DWORD* code) const {
-  HANDLE opened = nullptr;
-  const NTSTATUS status = OpenRelative(handle_.Get(), name, access, FILE_ATTRIBUTE_NORMAL, share, kOpen,
-                                       kNonDirectory | kOpenLink | kSequential, &opened);
-  if (!NT_SUCCESS(status)) {
-    *code = CodeOf(status);
-    return platform::FileHandle();
-  }
-  platform::FileHandle file(opened);
-  if (IsReparsePoint(opened) || !LiesRightBelow(opened, path_, name)) {
-    *code = kLinkOnTheWay;
-    return platform::FileHandle();
-  }
-  *code = ERROR_SUCCESS;
-  return file;
+  return OpenFileRightBelow(handle_.Get(), path_, name, access, share, kOpen, kNonDirectory | kOpenLink | kSequential,
+                            code, nullptr);
 }
 
 platform::FileHandle HeldFolder::OpenOrCreateFile(const std::string& name, DWORD access, DWORD share, DWORD* code,
                                                   bool* created) const {
-  HANDLE opened = nullptr;
   ULONG_PTR information = 0;
-  const NTSTATUS status = OpenRelative(handle_.Get(), name, access, FILE_ATTRIBUTE_NORMAL, share, kOpenIf,
-                                       kNonDirectory | kOpenLink, &opened, &information);
-  *created = false;
-  if (!NT_SUCCESS(status)) {
-    *code = CodeOf(status);
-    return platform::FileHandle();
-  }
-  platform::FileHandle file(opened);
-  *created = information == 2;  // FILE_CREATED
-  if (IsReparsePoint(opened) || !LiesRightBelow(opened, path_, name)) {
-    *code = kLinkOnTheWay;
-    return platform::FileHandle();
-  }
-  *code = ERROR_SUCCESS;
+  platform::FileHandle file = OpenFileRightBelow(handle_.Get(), path_, name, access, share, kOpenIf,
+                                                 kNonDirectory | kOpenLink, code, &information);
+  // FILE_CREATED, once the system opened something (a link refused after it was made counts as made)
+  *created = (*code == ERROR_SUCCESS || *code == kLinkOnTheWay) && information == 2;
   return file;
 }
 

@@ -51,6 +51,17 @@ std::string Caption(HWND window) {
 
 }  // namespace
 
+double Seconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency;
+}
+
 std::string Visible(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {

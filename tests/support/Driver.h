@@ -43,6 +43,9 @@ constexpr DWORD kRunMs = 60000;
 // A file of this size takes long enough to copy under Wine for a test to catch the run in the middle.
 constexpr LONGLONG kLongCopySize = 300LL << 20;
 
+// Seconds on the performance counter.
+double Seconds();
+
 // The system's text for an error code, without the trailing line break; ErrorText adds the code itself.
 std::string SystemText(DWORD error);
 std::string ErrorText(DWORD error);

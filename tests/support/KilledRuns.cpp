@@ -9,17 +9,6 @@
 
 namespace e2e {
 
-double Seconds() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / frequency;
-}
-
 std::optional<Span> MeasureSpan(const Start& start, const std::vector<std::string>& watched,
                                 const std::function<bool()>& prepare, int runs, std::string* error) {
   std::vector<double> firsts, ends;

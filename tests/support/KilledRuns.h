@@ -10,9 +10,6 @@
 
 namespace e2e {
 
-// Seconds on the performance counter.
-double Seconds();
-
 // One start of a program: `"program" arguments` in folder.
 struct Start {
   std::string program;
